@@ -1,0 +1,10 @@
+# Sanitizer builds apply to every target so that the whole process is instrumented.
+if(SIXTHS_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(SIXTHS_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT SIXTHS_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "SIXTHS_SANITIZE must be empty, address or thread")
+endif()
