@@ -1,0 +1,88 @@
+#include "platform/engine/PlayerPrefs.h"
+
+#include <mutex>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/MemoryPrefsStore.h"
+
+namespace sixths {
+
+namespace {
+
+struct Current {
+  std::mutex mutex;
+  std::unique_ptr<PrefsStore> store = std::make_unique<MemoryPrefsStore>();
+};
+
+Current& Prefs() {
+  static Current current;
+  return current;
+}
+
+void Report(const std::optional<PrefsError>& error) {
+  if (error) Debug::LogError("PlayerPrefs: " + error->message);
+}
+
+template <class T>
+T Read(std::string_view key, T defaultValue) {
+  auto& prefs = Prefs();
+  std::lock_guard lock(prefs.mutex);
+  auto value = prefs.store->Get(key);
+  if (!value) return defaultValue;
+  if (auto* held = std::get_if<T>(&*value)) return std::move(*held);
+  return defaultValue;
+}
+
+void Write(std::string_view key, PrefValue value) {
+  auto& prefs = Prefs();
+  std::lock_guard lock(prefs.mutex);
+  Report(prefs.store->Set(key, std::move(value)));
+}
+
+}  // namespace
+
+void PlayerPrefs::SetInt(std::string_view key, int value) { Write(key, std::int32_t{value}); }
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) { return Read<std::int32_t>(key, defaultValue); }
+
+void PlayerPrefs::SetFloat(std::string_view key, float value) { Write(key, value); }
+
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) { return Read<float>(key, defaultValue); }
+
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Write(key, std::string(value)); }
+
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+  return Read<std::string>(key, std::string(defaultValue));
+}
+
+bool PlayerPrefs::HasKey(std::string_view key) {
+  auto& prefs = Prefs();
+  std::lock_guard lock(prefs.mutex);
+  return prefs.store->Get(key).has_value();
+}
+
+void PlayerPrefs::DeleteKey(std::string_view key) {
+  auto& prefs = Prefs();
+  std::lock_guard lock(prefs.mutex);
+  Report(prefs.store->Delete(key));
+}
+
+void PlayerPrefs::DeleteAll() {
+  auto& prefs = Prefs();
+  std::lock_guard lock(prefs.mutex);
+  Report(prefs.store->DeleteAll());
+}
+
+void PlayerPrefs::Save() {
+  auto& prefs = Prefs();
+  std::lock_guard lock(prefs.mutex);
+  Report(prefs.store->Save());
+}
+
+void PlayerPrefs::UseStore(std::unique_ptr<PrefsStore> store) {
+  auto& prefs = Prefs();
+  std::lock_guard lock(prefs.mutex);
+  prefs.store = store ? std::move(store) : std::make_unique<MemoryPrefsStore>();
+}
+
+}  // namespace sixths

@@ -1,0 +1,35 @@
+// The engine's persistent key-value preferences as the game and kit components use them: integers,
+// floats and texts under string keys. Each key holds one kind; reading it as another kind gives the
+// caller's default. Calls may come from any thread. The app installs the store on disk at start-up;
+// until then (and in tests) an in-memory store serves.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/PrefsStore.h"
+
+namespace sixths {
+
+class PlayerPrefs {
+ public:
+  static void SetInt(std::string_view key, int value);
+  [[nodiscard]] static int GetInt(std::string_view key, int defaultValue = 0);
+  static void SetFloat(std::string_view key, float value);
+  [[nodiscard]] static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+  static void SetString(std::string_view key, std::string_view value);
+  [[nodiscard]] static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+  // True when the key holds a value of any kind.
+  [[nodiscard]] static bool HasKey(std::string_view key);
+  static void DeleteKey(std::string_view key);
+  static void DeleteAll();
+  // Every set is already written through; Save also makes it survive a power cut.
+  static void Save();
+
+  // Replaces the store behind these calls; nullptr installs a fresh, empty in-memory store. A store
+  // failure is logged as an error line naming the file; the value stays readable for this run.
+  static void UseStore(std::unique_ptr<PrefsStore> store);
+};
+
+}  // namespace sixths
