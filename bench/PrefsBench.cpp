@@ -34,11 +34,11 @@ class BenchDirectory {
 
 bool UseFileStore(benchmark::State& state, const BenchDirectory& dir) {
   auto opened = SqlitePrefsStore::Open(dir.Path() / SqlitePrefsStore::FILE_NAME);
-  if (!opened.store) {
-    state.SkipWithError(opened.error ? opened.error->message.c_str() : "cannot open the store");
+  if (!opened) {
+    state.SkipWithError(opened.ErrorMessage().c_str());
     return false;
   }
-  PlayerPrefs::UseStore(std::move(opened.store));
+  PlayerPrefs::UseStore(std::move(opened).Value());
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/engine/DataDirectory.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -29,6 +32,14 @@ std::filesystem::path DataDirectory::Default() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / APP_FOLDER;
   const char* home = std::getenv("HOME");
+  // No HOME (a service or a stripped environment): the account's home from the password database.
+  passwd account{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if ((home == nullptr || *home == '\0') && getpwuid_r(getuid(), &account, buffer, sizeof buffer, &found) == 0 &&
+      found != nullptr) {
+    home = found->pw_dir;
+  }
   const std::filesystem::path base = home != nullptr && *home != '\0' ? home : ".";
   return base / ".local" / "share" / APP_FOLDER;
 }

@@ -12,27 +12,27 @@ std::vector<std::pair<std::string, PrefValue>> MemoryPrefsStore::Entries() const
   return {values_.begin(), values_.end()};
 }
 
-std::optional<PrefsError> MemoryPrefsStore::Set(std::string_view key, PrefValue value) {
+Result<void> MemoryPrefsStore::Set(std::string_view key, PrefValue value) {
   const auto it = values_.find(key);
   if (it != values_.end()) {
     it->second = std::move(value);
   } else {
     values_.emplace(std::string(key), std::move(value));
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<PrefsError> MemoryPrefsStore::Delete(std::string_view key) {
+Result<void> MemoryPrefsStore::Delete(std::string_view key) {
   const auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<PrefsError> MemoryPrefsStore::DeleteAll() {
+Result<void> MemoryPrefsStore::DeleteAll() {
   values_.clear();
-  return std::nullopt;
+  return {};
 }
 
-std::optional<PrefsError> MemoryPrefsStore::Save() { return std::nullopt; }
+Result<void> MemoryPrefsStore::Save() { return {}; }
 
 }  // namespace sixths

@@ -12,10 +12,10 @@ class MemoryPrefsStore final : public PrefsStore {
  public:
   [[nodiscard]] std::optional<PrefValue> Get(std::string_view key) const override;
   [[nodiscard]] std::vector<std::pair<std::string, PrefValue>> Entries() const override;
-  [[nodiscard]] std::optional<PrefsError> Set(std::string_view key, PrefValue value) override;
-  [[nodiscard]] std::optional<PrefsError> Delete(std::string_view key) override;
-  [[nodiscard]] std::optional<PrefsError> DeleteAll() override;
-  [[nodiscard]] std::optional<PrefsError> Save() override;
+  Result<void> Set(std::string_view key, PrefValue value) override;
+  Result<void> Delete(std::string_view key) override;
+  Result<void> DeleteAll() override;
+  Result<void> Save() override;
 
  private:
   std::map<std::string, PrefValue, std::less<>> values_;

@@ -19,8 +19,8 @@ Current& Prefs() {
   return current;
 }
 
-void Report(const std::optional<PrefsError>& error) {
-  if (error) Debug::LogError("PlayerPrefs: " + error->message);
+void Report(const Result<void>& result) {
+  if (!result) Debug::LogError("PlayerPrefs: " + result.ErrorMessage());
 }
 
 template <class T>

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine/Result.h"
+
 namespace sixths {
 
 enum class PrefKind { Int, Float, String };
@@ -23,13 +25,8 @@ using PrefValue = std::variant<std::int32_t, float, std::string>;
 // "int", "float" or "string": the kind's name in the store file and in the prefs tool.
 [[nodiscard]] std::string_view KindName(PrefKind kind);
 
-// An outside failure of the store (the file cannot be opened, read or written), worded for a user
-// and naming the file.
-struct PrefsError {
-  std::string message;
-};
-
-// Not thread-safe by itself: PlayerPrefs serialises the calls it makes.
+// A failure (the file cannot be opened, read or written) is an Error worded for a user and naming
+// the file. Not thread-safe by itself: PlayerPrefs serialises the calls it makes.
 class PrefsStore {
  public:
   virtual ~PrefsStore() = default;
@@ -42,13 +39,13 @@ class PrefsStore {
   // Stores value under key, replacing whatever the key held (of any kind). A durable store has the
   // value on disk when this returns without error. On error the value is still visible to Get for
   // the life of this store, so the running game stays consistent.
-  [[nodiscard]] virtual std::optional<PrefsError> Set(std::string_view key, PrefValue value) = 0;
+  virtual Result<void> Set(std::string_view key, PrefValue value) = 0;
   // Removing an absent key is not an error.
-  [[nodiscard]] virtual std::optional<PrefsError> Delete(std::string_view key) = 0;
-  [[nodiscard]] virtual std::optional<PrefsError> DeleteAll() = 0;
+  virtual Result<void> Delete(std::string_view key) = 0;
+  virtual Result<void> DeleteAll() = 0;
   // Makes everything written so far durable against a power cut (writes already survive a killed
   // process without it).
-  [[nodiscard]] virtual std::optional<PrefsError> Save() = 0;
+  virtual Result<void> Save() = 0;
 };
 
 }  // namespace sixths

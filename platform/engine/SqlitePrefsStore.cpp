@@ -49,10 +49,10 @@ std::string_view ColumnText(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
-SqlitePrefsStore::OpenResult SqlitePrefsStore::Open(const std::filesystem::path& file) {
+Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::filesystem::path& file) {
   std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(file));
-  if (auto error = store->Initialise()) return {nullptr, std::move(error)};
-  return {std::move(store), std::nullopt};
+  if (auto initialised = store->Initialise(); !initialised) return Error{initialised.ErrorMessage()};
+  return store;
 }
 
 SqlitePrefsStore::~SqlitePrefsStore() {
@@ -62,12 +62,12 @@ SqlitePrefsStore::~SqlitePrefsStore() {
   sqlite3_close(db_);
 }
 
-PrefsError SqlitePrefsStore::Failure(std::string_view doing) const {
+Error SqlitePrefsStore::Failure(std::string_view doing) const {
   const char* reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-  return PrefsError{fmt::format("preferences file {}: cannot {}: {}", file_.string(), doing, reason)};
+  return Error{fmt::format("preferences file {}: cannot {}: {}", file_.string(), doing, reason)};
 }
 
-std::optional<PrefsError> SqlitePrefsStore::Initialise() {
+Result<void> SqlitePrefsStore::Initialise() {
   // The directory is not made here: DataDirectory prepares it, so a wrong path fails to open.
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return Failure("open it");
@@ -94,7 +94,7 @@ std::optional<PrefsError> SqlitePrefsStore::Initialise() {
     }
     const std::string_view verdict = ColumnText(check.statement, 0);
     if (verdict != "ok") {
-      return PrefsError{fmt::format("preferences file {} is damaged: {}", file_.string(), verdict)};
+      return Error{fmt::format("preferences file {} is damaged: {}", file_.string(), verdict)};
     }
   }
   int version = 0;
@@ -107,7 +107,7 @@ std::optional<PrefsError> SqlitePrefsStore::Initialise() {
     version = sqlite3_column_int(query.statement, 0);
   }
   if (version > SCHEMA_VERSION) {
-    return PrefsError{fmt::format("preferences file {} was written by a newer version of sixths (layout {})",
+    return Error{fmt::format("preferences file {} was written by a newer version of sixths (layout {})",
                                   file_.string(), version)};
   }
   if (sqlite3_exec(db_, CREATE_SQL, nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("create its table");
@@ -116,17 +116,17 @@ std::optional<PrefsError> SqlitePrefsStore::Initialise() {
                    nullptr) != SQLITE_OK) {
     return Failure("set its version");
   }
-  if (auto error = LoadAll()) return error;
+  if (auto loaded = LoadAll(); !loaded) return loaded;
 
   if (sqlite3_prepare_v3(db_, UPSERT_SQL, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v3(db_, DELETE_SQL, -1, SQLITE_PREPARE_PERSISTENT, &delete_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v3(db_, DELETE_ALL_SQL, -1, SQLITE_PREPARE_PERSISTENT, &deleteAll_, nullptr) != SQLITE_OK) {
     return Failure("prepare its statements");
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<PrefsError> SqlitePrefsStore::LoadAll() {
+Result<void> SqlitePrefsStore::LoadAll() {
   StatementGuard select;
   if (sqlite3_prepare_v2(db_, SELECT_SQL, -1, &select.statement, nullptr) != SQLITE_OK) return Failure("read it");
   int step = SQLITE_ROW;
@@ -135,7 +135,7 @@ std::optional<PrefsError> SqlitePrefsStore::LoadAll() {
     const auto kind = KindFromName(ColumnText(select.statement, 1));
     const int type = sqlite3_column_type(select.statement, 2);
     const auto corrupt = [&](std::string_view why) {
-      return PrefsError{fmt::format("preferences file {} is damaged: key '{}' {}", file_.string(), key, why)};
+      return Error{fmt::format("preferences file {} is damaged: key '{}' {}", file_.string(), key, why)};
     };
     if (!kind) return corrupt("has an unknown kind");
     PrefValue value;
@@ -161,26 +161,25 @@ std::optional<PrefsError> SqlitePrefsStore::LoadAll() {
     (void)cache_.Set(key, std::move(value));
   }
   if (step != SQLITE_DONE) return Failure("read it");
-  return std::nullopt;
+  return {};
 }
 
-std::optional<PrefsError> SqlitePrefsStore::Run(sqlite3_stmt* statement, std::string_view doing,
-                                                std::string_view key) {
+Result<void> SqlitePrefsStore::Run(sqlite3_stmt* statement, std::string_view doing, std::string_view key) {
   // The message is built only on failure: a write allocates nothing of its own on the way to disk.
-  std::optional<PrefsError> error;
+  Result<void> result;
   if (sqlite3_step(statement) != SQLITE_DONE) {
-    error = Failure(key.data() ? fmt::format("{} '{}'", doing, key) : std::string(doing));
+    result = Failure(key.data() ? fmt::format("{} '{}'", doing, key) : std::string(doing));
   }
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
-  return error;
+  return result;
 }
 
 std::optional<PrefValue> SqlitePrefsStore::Get(std::string_view key) const { return cache_.Get(key); }
 
 std::vector<std::pair<std::string, PrefValue>> SqlitePrefsStore::Entries() const { return cache_.Entries(); }
 
-std::optional<PrefsError> SqlitePrefsStore::Set(std::string_view key, PrefValue value) {
+Result<void> SqlitePrefsStore::Set(std::string_view key, PrefValue value) {
   const std::string_view kind = KindName(KindOf(value));
   sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_text(upsert_, 2, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
@@ -192,29 +191,29 @@ std::optional<PrefsError> SqlitePrefsStore::Set(std::string_view key, PrefValue 
     const auto& text = std::get<std::string>(value);
     sqlite3_bind_text(upsert_, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
   }
-  auto error = Run(upsert_, "write key", key);
+  auto result = Run(upsert_, "write key", key);
   (void)cache_.Set(key, std::move(value));
-  return error;
+  return result;
 }
 
-std::optional<PrefsError> SqlitePrefsStore::Delete(std::string_view key) {
+Result<void> SqlitePrefsStore::Delete(std::string_view key) {
   sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  auto error = Run(delete_, "delete key", key);
+  auto result = Run(delete_, "delete key", key);
   (void)cache_.Delete(key);
-  return error;
+  return result;
 }
 
-std::optional<PrefsError> SqlitePrefsStore::DeleteAll() {
-  auto error = Run(deleteAll_, "delete all keys", {});
+Result<void> SqlitePrefsStore::DeleteAll() {
+  auto result = Run(deleteAll_, "delete all keys", {});
   (void)cache_.DeleteAll();
-  return error;
+  return result;
 }
 
-std::optional<PrefsError> SqlitePrefsStore::Save() {
+Result<void> SqlitePrefsStore::Save() {
   if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
     return Failure("save it");
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace sixths

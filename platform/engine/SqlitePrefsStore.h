@@ -17,15 +17,10 @@ class SqlitePrefsStore final : public PrefsStore {
  public:
   static constexpr std::string_view FILE_NAME = "prefs.db";
 
-  struct OpenResult {
-    std::unique_ptr<SqlitePrefsStore> store;  // set on success
-    std::optional<PrefsError> error;          // set on failure
-  };
-
   // Opens the file, creating it when missing. A file that is not a preferences database, is damaged,
   // holds a value that does not match its kind or cannot be opened gives an error naming the file;
   // the file is never reset or overwritten then.
-  [[nodiscard]] static OpenResult Open(const std::filesystem::path& file);
+  [[nodiscard]] static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::filesystem::path& file);
 
   ~SqlitePrefsStore() override;
   SqlitePrefsStore(const SqlitePrefsStore&) = delete;
@@ -35,20 +30,20 @@ class SqlitePrefsStore final : public PrefsStore {
 
   [[nodiscard]] std::optional<PrefValue> Get(std::string_view key) const override;
   [[nodiscard]] std::vector<std::pair<std::string, PrefValue>> Entries() const override;
-  [[nodiscard]] std::optional<PrefsError> Set(std::string_view key, PrefValue value) override;
-  [[nodiscard]] std::optional<PrefsError> Delete(std::string_view key) override;
-  [[nodiscard]] std::optional<PrefsError> DeleteAll() override;
+  Result<void> Set(std::string_view key, PrefValue value) override;
+  Result<void> Delete(std::string_view key) override;
+  Result<void> DeleteAll() override;
   // Checkpoints the write-ahead log into the main file, syncing both.
-  [[nodiscard]] std::optional<PrefsError> Save() override;
+  Result<void> Save() override;
 
  private:
   explicit SqlitePrefsStore(std::filesystem::path file) : file_(std::move(file)) {}
-  [[nodiscard]] std::optional<PrefsError> Initialise();
-  [[nodiscard]] std::optional<PrefsError> LoadAll();
-  [[nodiscard]] PrefsError Failure(std::string_view doing) const;
+  Result<void> Initialise();
+  Result<void> LoadAll();
+  [[nodiscard]] Error Failure(std::string_view doing) const;
   // Steps a write statement and resets it; on failure the error says what was being done (and to
   // which key, when key is not a null view).
-  [[nodiscard]] std::optional<PrefsError> Run(sqlite3_stmt* statement, std::string_view doing, std::string_view key);
+  Result<void> Run(sqlite3_stmt* statement, std::string_view doing, std::string_view key);
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;

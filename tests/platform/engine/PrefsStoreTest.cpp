@@ -22,8 +22,8 @@ namespace {
 
 std::unique_ptr<SqlitePrefsStore> OpenOrFail(const std::filesystem::path& file) {
   auto opened = SqlitePrefsStore::Open(file);
-  EXPECT_FALSE(opened.error) << opened.error->message;
-  return std::move(opened.store);
+  EXPECT_TRUE(opened) << opened.ErrorMessage();
+  return opened ? std::move(opened).Value() : nullptr;
 }
 
 // Each backend, with a way to reopen it as a later run of the program would.
@@ -63,7 +63,7 @@ TEST_P(PrefsStoreTest, EachKindRoundTrips) {
       {"nul", withNul},
       {"", std::int32_t{7}},
   };
-  for (const auto& [key, value] : entries) EXPECT_FALSE(Store().Set(key, value));
+  for (const auto& [key, value] : entries) EXPECT_TRUE(Store().Set(key, value));
   Reopen();
   for (const auto& [key, value] : entries) {
     SCOPED_TRACE(key);
@@ -73,9 +73,9 @@ TEST_P(PrefsStoreTest, EachKindRoundTrips) {
 }
 
 TEST_P(PrefsStoreTest, SetReplacesValueAndKind) {
-  EXPECT_FALSE(Store().Set("k", std::int32_t{1}));
-  EXPECT_FALSE(Store().Set("k", std::string("one")));
-  EXPECT_FALSE(Store().Set("K", 2.5f));
+  EXPECT_TRUE(Store().Set("k", std::int32_t{1}));
+  EXPECT_TRUE(Store().Set("k", std::string("one")));
+  EXPECT_TRUE(Store().Set("K", 2.5f));
   Reopen();
   EXPECT_EQ(Store().Get("k"), PrefValue(std::string("one")));
   EXPECT_EQ(Store().Get("K"), PrefValue(2.5f));
@@ -84,16 +84,16 @@ TEST_P(PrefsStoreTest, SetReplacesValueAndKind) {
 }
 
 TEST_P(PrefsStoreTest, DeleteAndDeleteAll) {
-  EXPECT_FALSE(Store().Set("a", std::int32_t{1}));
-  EXPECT_FALSE(Store().Set("b", std::int32_t{2}));
-  EXPECT_FALSE(Store().Set("c", std::int32_t{3}));
-  EXPECT_FALSE(Store().Delete("b"));
-  EXPECT_FALSE(Store().Delete("never-there"));
+  EXPECT_TRUE(Store().Set("a", std::int32_t{1}));
+  EXPECT_TRUE(Store().Set("b", std::int32_t{2}));
+  EXPECT_TRUE(Store().Set("c", std::int32_t{3}));
+  EXPECT_TRUE(Store().Delete("b"));
+  EXPECT_TRUE(Store().Delete("never-there"));
   Reopen();
   EXPECT_EQ(Store().Get("b"), std::nullopt);
   EXPECT_EQ(Store().Entries().size(), 2u);
-  EXPECT_FALSE(Store().DeleteAll());
-  EXPECT_FALSE(Store().Save());
+  EXPECT_TRUE(Store().DeleteAll());
+  EXPECT_TRUE(Store().Save());
   Reopen();
   EXPECT_TRUE(Store().Entries().empty());
 }
@@ -107,7 +107,7 @@ TEST(SqlitePrefsStoreTest, FileIsInWalMode) {
   const auto file = dir.Path() / SqlitePrefsStore::FILE_NAME;
   auto store = OpenOrFail(file);
   ASSERT_TRUE(store);
-  EXPECT_FALSE(store->Set("k", std::int32_t{1}));
+  EXPECT_TRUE(store->Set("k", std::int32_t{1}));
   EXPECT_TRUE(std::filesystem::exists(file.string() + "-wal"));
 }
 
@@ -131,9 +131,8 @@ TEST(SqlitePrefsStoreTest, UnusableFileIsAnErrorNamingItAndIsLeftAlone) {
     SCOPED_TRACE(row.name);
     const auto file = row.make();
     const auto opened = SqlitePrefsStore::Open(file);
-    EXPECT_FALSE(opened.store);
-    ASSERT_TRUE(opened.error);
-    EXPECT_NE(opened.error->message.find(file.string()), std::string::npos) << opened.error->message;
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.ErrorMessage().find(file.string()), std::string::npos) << opened.ErrorMessage();
   }
   // Nothing was written over the damaged file.
   std::FILE* in = std::fopen((dir.Path() / "garbage/prefs.db").c_str(), "rb");
@@ -152,13 +151,12 @@ TEST(SqlitePrefsStoreTest, UnreadableDirectoryIsAnErrorNamingTheFile) {
   {
     auto store = OpenOrFail(locked / SqlitePrefsStore::FILE_NAME);
     ASSERT_TRUE(store);
-    EXPECT_FALSE(store->Set("k", std::int32_t{1}));
+    EXPECT_TRUE(store->Set("k", std::int32_t{1}));
   }
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
   const auto opened = SqlitePrefsStore::Open(locked / SqlitePrefsStore::FILE_NAME);
-  EXPECT_FALSE(opened.store);
-  ASSERT_TRUE(opened.error);
-  EXPECT_NE(opened.error->message.find((locked / "prefs.db").string()), std::string::npos) << opened.error->message;
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.ErrorMessage().find((locked / "prefs.db").string()), std::string::npos) << opened.ErrorMessage();
 }
 
 TEST(SqlitePrefsStoreTest, ValueNotMatchingItsKindIsDamage) {
@@ -167,7 +165,7 @@ TEST(SqlitePrefsStoreTest, ValueNotMatchingItsKindIsDamage) {
   {
     auto store = OpenOrFail(file);
     ASSERT_TRUE(store);
-    EXPECT_FALSE(store->Set("big", std::string("x")));
+    EXPECT_TRUE(store->Set("big", std::string("x")));
   }
   // Another program rewrote the row: a 64-bit number under the int kind.
   const std::string command =
@@ -175,8 +173,8 @@ TEST(SqlitePrefsStoreTest, ValueNotMatchingItsKindIsDamage) {
                   file.string());
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "sqlite3 command-line tool not installed";
   const auto opened = SqlitePrefsStore::Open(file);
-  ASSERT_TRUE(opened.error);
-  EXPECT_NE(opened.error->message.find("'big'"), std::string::npos) << opened.error->message;
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.ErrorMessage().find("'big'"), std::string::npos) << opened.ErrorMessage();
 }
 
 // A child process writes keys one after another and reports each acknowledged write on a pipe; the
@@ -192,9 +190,9 @@ TEST(SqlitePrefsStoreTest, AcknowledgedWriteSurvivesSigkill) {
   if (child == 0) {
     close(pipeFds[0]);
     auto opened = SqlitePrefsStore::Open(file);
-    if (!opened.store) _exit(3);
+    if (!opened) _exit(3);
     for (std::int32_t i = 0;; ++i) {
-      if (opened.store->Set(fmt::format("key{}", i), i)) _exit(4);
+      if (!opened.Value()->Set(fmt::format("key{}", i), i)) _exit(4);
       if (write(pipeFds[1], &i, sizeof i) != sizeof i) _exit(5);
     }
   }
