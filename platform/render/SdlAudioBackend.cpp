@@ -1,0 +1,77 @@
+#include "platform/render/SdlAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "platform/engine/Debug.h"
+
+namespace sixths {
+
+SdlAudioBackend::~SdlAudioBackend() {
+  if (open_) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+  }
+  for (auto& [id, chunk] : chunks_) {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+  if (open_) Mix_CloseAudio();
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::string SdlAudioBackend::Open() {
+  if (open_) return {};
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    const std::string reason = std::string("Audio: unavailable, sounds are off (") + SDL_GetError() + ")";
+    Debug::Log(reason);
+    return reason;
+  }
+  subsystem_ = true;
+  if (Mix_OpenAudio(SAMPLE_RATE, AUDIO_S16SYS, 2, BUFFER_SAMPLES) != 0) {
+    const std::string reason = std::string("Audio: unavailable, sounds are off (") + Mix_GetError() + ")";
+    Debug::Log(reason);
+    return reason;
+  }
+  Mix_AllocateChannels(CHANNELS);
+  open_ = true;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  Debug::Log(std::string("Audio: ") + (driver ? driver : "unknown") + " driver");
+  return {};
+}
+
+Mix_Chunk* SdlAudioBackend::Decode(const AudioClip& clip) {
+  if (auto it = chunks_.find(clip.DataId()); it != chunks_.end()) return it->second;
+  const auto& wav = clip.Wav();
+  SDL_RWops* data = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  Mix_Chunk* chunk = data ? Mix_LoadWAV_RW(data, 1) : nullptr;
+  if (chunk == nullptr) Debug::LogError("Audio: cannot decode the sound " + clip.Name() + ": " + Mix_GetError());
+  chunks_[clip.DataId()] = chunk;
+  return chunk;
+}
+
+void SdlAudioBackend::PlayOnce(const AudioClip& clip, float volume) {
+  if (!open_ || clip.IsEmpty() || volume <= 0.0f) return;
+  Mix_Chunk* chunk = Decode(clip);
+  if (chunk == nullptr) return;
+  const int channel = Mix_PlayChannel(-1, chunk, 0);
+  // Every channel busy: the sound is skipped, as a phone drops an effect under load.
+  if (channel < 0) return;
+  Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  if (paused_) Mix_Pause(channel);
+}
+
+void SdlAudioBackend::SetPaused(bool paused) {
+  paused_ = paused;
+  if (!open_) return;
+  if (paused) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
+
+}  // namespace sixths

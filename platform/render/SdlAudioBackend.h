@@ -1,0 +1,42 @@
+// Sound through SDL2_mixer: clips are decoded on first use and played on free mixing channels,
+// overlapping. Pausing covers effect channels and music separately, since the mixer has no single
+// switch for both. Without a sound device it logs why and stays silent.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/IAudioBackend.h"
+
+struct Mix_Chunk;
+
+namespace sixths {
+
+class SdlAudioBackend final : public IAudioBackend {
+ public:
+  static constexpr int SAMPLE_RATE = 44100;
+  // Short buffers keep a tap's click within a frame or so of the tap.
+  static constexpr int BUFFER_SAMPLES = 512;
+  static constexpr int CHANNELS = 16;
+
+  SdlAudioBackend() = default;
+  ~SdlAudioBackend() override;
+  SdlAudioBackend(const SdlAudioBackend&) = delete;
+  SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
+
+  [[nodiscard]] std::string Open() override;
+  [[nodiscard]] bool IsAvailable() const override { return open_; }
+  void PlayOnce(const AudioClip& clip, float volume) override;
+  void SetPaused(bool paused) override;
+  [[nodiscard]] bool IsPaused() const override { return paused_; }
+
+ private:
+  Mix_Chunk* Decode(const AudioClip& clip);
+
+  bool subsystem_ = false;
+  bool open_ = false;
+  bool paused_ = false;
+  std::unordered_map<const void*, Mix_Chunk*> chunks_;
+};
+
+}  // namespace sixths

@@ -1,0 +1,86 @@
+// The real window: an SDL2 window and renderer, pointer, touch and key events, text through
+// SDL2_ttf and PNG screenshots through SDL2_image. The renderer is chosen by what the machine has
+// (software on machines without a GPU) and named in the log; sprites are rasterised once per look,
+// size and angle and then copied, so a frame costs little even on the software renderer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/render/IRenderBackend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace sixths {
+
+class ScreenshotWriter;
+class SpriteTextureCache;
+class TextTextureCache;
+
+class SdlRenderBackend final : public IRenderBackend {
+ public:
+  // A portrait window about 9 wide by 19.5 high, filling this share of the usable screen height.
+  static constexpr double PORTRAIT_ASPECT = 9.0 / 19.5;
+  static constexpr double SCREEN_SHARE = 0.9;
+  static constexpr int MIN_WINDOW_WIDTH = 180;
+  static constexpr int MIN_WINDOW_HEIGHT = 320;
+
+  SdlRenderBackend();
+  ~SdlRenderBackend() override;
+  SdlRenderBackend(const SdlRenderBackend&) = delete;
+  SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
+
+  [[nodiscard]] std::string Open(const WindowOptions& options) override;
+  [[nodiscard]] bool IsHeadless() const override { return false; }
+  [[nodiscard]] std::string RendererName() const override { return rendererName_; }
+  [[nodiscard]] PixelSize OutputSize() const override { return output_; }
+
+  void PollEvents(std::vector<PlatformEvent>& out) override;
+  void BeginFrame(Rgba clear) override;
+  void FillRect(const PixelRect& rect, Rgba color) override;
+  void FillGradient(const PixelRect& rect, Rgba top, Rgba bottom) override;
+  void DrawSprite(const Sprite& sprite, const SpriteDraw& draw) override;
+  void DrawText(const TextDraw& text) override;
+  [[nodiscard]] PixelSize MeasureText(std::string_view text, float pixelSize, FontWeight weight) override;
+  void PushClip(const PixelRect& rect) override;
+  void PopClip() override;
+  void SetViewOffset(PixelPoint offset) override { offset_ = offset; }
+  void EndFrame() override;
+  [[nodiscard]] ScreenshotResult RequestScreenshot(const std::string& path) override;
+
+  // The window size that fits a portrait window into a usable screen area of the given size.
+  [[nodiscard]] static PixelSize PortraitWindowSize(int usableWidth, int usableHeight);
+  // True when /dev/dri offers a render node, the sign of a GPU that SDL could use.
+  [[nodiscard]] static bool HasGpuDevice();
+  [[nodiscard]] bool IsSoftware() const { return software_; }
+  [[nodiscard]] std::size_t SpriteTextureBytes() const;
+
+ private:
+  std::string CreateRenderer(const WindowOptions& options);
+  void RefreshOutputSize();
+  [[nodiscard]] PixelPoint ToOutput(float windowX, float windowY) const;
+  void ApplyClip();
+  void CaptureScreenshots();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool videoInitialised_ = false;
+  bool ttfInitialised_ = false;
+  bool software_ = false;
+  bool minimized_ = false;
+  bool inFrame_ = false;
+  std::string rendererName_ = "none";
+  PixelSize output_{};
+  PixelPoint offset_{};
+  long long frame_ = 0;
+  std::vector<PixelRect> clips_;
+  std::vector<std::pair<std::string, std::promise<std::string>>> pendingScreenshots_;
+  std::unique_ptr<SpriteTextureCache> sprites_;
+  std::unique_ptr<TextTextureCache> texts_;
+  std::unique_ptr<ScreenshotWriter> screenshots_;
+};
+
+}  // namespace sixths

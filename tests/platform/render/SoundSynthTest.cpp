@@ -1,0 +1,49 @@
+#include "platform/render/SoundSynth.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace sixths {
+namespace {
+
+TEST(SoundSynthTest, EveryEffectIsAShortAudibleWavWithoutAClickAtTheEnd) {
+  const struct {
+    SoundEffect effect;
+    const char* name;
+    double maxSeconds;
+  } rows[] = {
+      {SoundEffect::Button, "button", 0.1},
+      {SoundEffect::AddToSlot, "add_to_slot", 0.25},
+      {SoundEffect::Explosion, "explosion", 1.0},
+      {SoundEffect::LevelComplete, "level_complete", 1.2},
+      {SoundEffect::OutOfMoves, "out_of_moves", 1.2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<float> samples = SoundSynth::Samples(row.effect);
+    ASSERT_FALSE(samples.empty());
+    EXPECT_LE(static_cast<double>(samples.size()) / SoundSynth::SAMPLE_RATE, row.maxSeconds);
+    float peak = 0.0f;
+    for (float s : samples) peak = std::max(peak, std::abs(s));
+    EXPECT_GT(peak, 0.2f);
+    EXPECT_LE(peak, 0.75f);
+    EXPECT_LT(std::abs(samples.back()), 0.001f);
+
+    const AudioClip clip = SoundSynth::Make(row.effect);
+    EXPECT_EQ(clip.Name(), row.name);
+    const auto& wav = clip.Wav();
+    ASSERT_EQ(wav.size(), 44 + samples.size() * 2);
+    EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
+    EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVEfmt ", 8), 0);
+    EXPECT_EQ(std::memcmp(wav.data() + 36, "data", 4), 0);
+  }
+}
+
+TEST(SoundSynthTest, SoundsAreTheSameOnEveryRun) {
+  EXPECT_EQ(SoundSynth::Samples(SoundEffect::Explosion), SoundSynth::Samples(SoundEffect::Explosion));
+}
+
+}  // namespace
+}  // namespace sixths
