@@ -3,6 +3,8 @@
 # Window tests need a display: without one, the suite runs under xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Compiler cache hits across clones: paths are hashed relative to the checkout.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 ./scripts/install-deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev
