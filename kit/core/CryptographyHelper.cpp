@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "kit/core/TextEncoding.h"
 #include "platform/crypto/AesCbcCipher.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Digest.h"
@@ -47,54 +48,14 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `text` (shortest form, no surrogates, at
-// most U+10FFFF), or 0 when there is none.
-std::size_t Utf8SequenceLength(std::string_view text, char32_t* codePoint) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if (lead < 0x80) {
-    *codePoint = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *codePoint = value;
-  return length;
-}
-
-bool IsUtf8(std::string_view text) {
-  char32_t codePoint = 0;
-  while (!text.empty()) {
-    const std::size_t length = Utf8SequenceLength(text, &codePoint);
-    if (length == 0) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
-// The text as the ASCII encoder of the original platform writes it: one "?" per UTF-16 unit that is
+// The ASCII form that the hashes are taken of: one "?" per UTF-16 unit that is
 // not ASCII (two for a character beyond U+FFFF), and one per byte that is not UTF-8.
 std::string ToAscii(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   char32_t codePoint = 0;
   while (!text.empty()) {
-    const std::size_t length = Utf8SequenceLength(text, &codePoint);
+    const std::size_t length = TextEncoding::DecodeUtf8(text, &codePoint);
     if (length == 0) {
       out += ASCII_REPLACEMENT;
       text.remove_prefix(1);
@@ -150,7 +111,7 @@ Result<std::string> CryptographyHelper::DecryptString(std::string_view cipherTex
   std::vector<std::uint8_t>& plain = decrypted.Value();
   std::string text(plain.begin(), plain.end());
   SecureMemory::Wipe(plain.data(), plain.size());
-  if (!IsUtf8(text)) {
+  if (!TextEncoding::IsUtf8(text)) {
     // Bad padding catches most texts of another pass phrase; the rest almost never decrypt to UTF-8.
     SecureMemory::Wipe(text.data(), text.size());
     return Error{"CryptographyHelper: cannot decrypt, the result is not UTF-8 text (another pass phrase?)"};
