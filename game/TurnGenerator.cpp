@@ -4,9 +4,8 @@
 #include <string>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "platform/engine/Debug.h"
+#include "platform/engine/NumberText.h"
 
 namespace sixths {
 
@@ -19,7 +18,7 @@ Turn TurnGenerator::GetNewTurn(const HasMoveFn& hasMove) {
   }
 
   const float roll = random_->Value();
-  Debug::Log(fmt::format("{}{}", ROLL_LOG_PREFIX, roll));
+  Debug::Log(std::string(ROLL_LOG_PREFIX) + NumberText::ToText(roll));
 
   auto firstFitting = [&](SliceType type, Turn& found) {
     for (int angle : candidates) {
