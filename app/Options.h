@@ -1,0 +1,36 @@
+// What the command line asked for: the options of a game run, or a `sixths prefs` command. Filled by
+// CommandLine and read by App; a new option adds a field here and a row in CommandLine's table.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/engine/PrefsStore.h"
+
+namespace sixths {
+
+// `sixths prefs list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY`.
+struct PrefsCommand {
+  enum class Action { List, Get, Set, Delete };
+  Action action = Action::List;
+  std::string key;
+  std::string value;
+  // The kind flag of `set`; absent means: int if the value reads as one, else float, else string.
+  std::optional<PrefKind> kind;
+};
+
+struct Options {
+  bool help = false;
+  // Manual clock, no window.
+  bool headless = false;
+  // Stop after this much game time; absent means run until quit.
+  std::optional<double> seconds;
+  std::optional<std::uint64_t> seed;
+  std::optional<std::filesystem::path> dataDir;
+  std::optional<std::filesystem::path> configFile;
+  std::optional<PrefsCommand> prefs;
+};
+
+}  // namespace sixths

@@ -1,0 +1,110 @@
+#include "app/Settings.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/engine/Debug.h"
+
+namespace sixths {
+
+namespace {
+
+constexpr std::string_view CONFIG_FOLDER = "config";
+
+struct Position {
+  std::size_t line = 1;
+  std::size_t column = 1;
+};
+
+// The line and column (in characters, both from 1) of the byte at offset in text.
+Position PositionOf(std::string_view text, std::size_t offset) {
+  Position position;
+  offset = std::min(offset, text.size());
+  for (std::size_t i = 0; i < offset; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      ++position.line;
+      position.column = 1;
+    } else if ((byte & 0xC0) != 0x80) {  // count UTF-8 characters, not their continuation bytes
+      ++position.column;
+    }
+  }
+  return position;
+}
+
+// nlohmann's message without its own "[json.exception...] parse error at line L, column C: " lead.
+std::string ParseErrorReason(const nlohmann::json::parse_error& error) {
+  const std::string_view what = error.what();
+  const std::size_t lead = what.find("parse error");
+  const std::size_t colon = lead == std::string_view::npos ? std::string_view::npos : what.find(": ", lead);
+  return std::string(colon == std::string_view::npos ? what : what.substr(colon + 2));
+}
+
+}  // namespace
+
+void Settings::Read(SettingsReader& reader) {
+  reader.Read("runtime", runtime);
+  reader.Read("scene", scene);
+  reader.Read("ads", ads);
+  reader.Read("servers", servers);
+  reader.Read("sdk", sdk);
+}
+
+Result<Settings> Settings::Parse(std::string_view text, std::string_view fileName) {
+  nlohmann::json document;
+  try {
+    document = nlohmann::json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::parse_error& error) {
+    // byte is the count of bytes read up to and including the offending one.
+    const Position at = PositionOf(text, error.byte == 0 ? 0 : error.byte - 1);
+    return Error{fmt::format("{}:{}:{}: {}", fileName, at.line, at.column, ParseErrorReason(error))};
+  }
+  if (!document.is_object()) {
+    return Error{fmt::format("{}: the settings must be one JSON object {{ ... }}", fileName)};
+  }
+
+  Settings settings;
+  auto findings = std::make_shared<SettingsReader::Findings>();
+  {
+    SettingsReader reader(document, "", findings);
+    settings.Read(reader);
+  }
+  if (!findings->error.empty()) return Error{fmt::format("{}: {}", fileName, findings->error)};
+  for (const std::string& key : findings->unknownKeys) {
+    Debug::LogError(fmt::format("{}: unknown key '{}' is ignored", fileName, key));
+  }
+  return settings;
+}
+
+Result<Settings> Settings::Load(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(file, ec)) {
+    return Error{fmt::format("{}: cannot read the settings file: {}", file.string(),
+                             std::error_code(errno, std::generic_category()).message())};
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return Error{fmt::format("{}: cannot read the settings file", file.string())};
+  return Parse(bytes.str(), file.string());
+}
+
+Result<std::filesystem::path> Settings::DefaultFile() {
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::filesystem::path beside;
+  if (!ec) {
+    beside = executable.parent_path() / CONFIG_FOLDER / FILE_NAME;
+    if (std::filesystem::is_regular_file(beside, ec)) return beside;
+  }
+  const std::filesystem::path source = std::filesystem::path(SIXTHS_SOURCE_CONFIG_DIR) / FILE_NAME;
+  if (std::filesystem::is_regular_file(source, ec)) return source;
+  return Error{fmt::format("no settings file: looked for {} and {}; use --config FILE",
+                           beside.empty() ? "config/settings.json beside the program" : beside.string(),
+                           source.string())};
+}
+
+}  // namespace sixths

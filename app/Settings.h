@@ -1,0 +1,45 @@
+// The application's settings: one JSON file (config/settings.json unless --config names another)
+// made of typed sections. A file that cannot be read or parsed, or holds a wrong value, is an error
+// naming the file (with line and column for a syntax error); unknown keys are logged and ignored.
+// To add a section: a struct with Read(SettingsReader&) in app/settings/, a member here, and one
+// line in Settings::Read.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/settings/AdsSection.h"
+#include "app/settings/RuntimeSection.h"
+#include "app/settings/SceneSection.h"
+#include "app/settings/SdkSection.h"
+#include "app/settings/ServersSection.h"
+#include "platform/engine/Result.h"
+
+namespace sixths {
+
+class Settings {
+ public:
+  static constexpr std::string_view FILE_NAME = "settings.json";
+
+  RuntimeSection runtime;
+  SceneSection scene;
+  AdsSection ads;
+  ServersSection servers;
+  SdkSection sdk;
+
+  // Sections keep their defaults for keys the file leaves out. Each unknown key gives one error log
+  // line naming the file and the key path.
+  [[nodiscard]] static Result<Settings> Load(const std::filesystem::path& file);
+  // Load for text already in memory; fileName names it in messages.
+  [[nodiscard]] static Result<Settings> Parse(std::string_view text, std::string_view fileName);
+
+  // The default settings file: config/settings.json beside the executable (an installed copy), else
+  // in the source tree the program was built from. An error lists both places when neither exists.
+  [[nodiscard]] static Result<std::filesystem::path> DefaultFile();
+
+ private:
+  void Read(SettingsReader& reader);
+};
+
+}  // namespace sixths

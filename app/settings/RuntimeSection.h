@@ -1,0 +1,23 @@
+// Settings section "runtime": how the application drives its frame loop.
+#pragma once
+
+#include "app/SettingsReader.h"
+
+namespace sixths {
+
+struct RuntimeSection {
+  static constexpr int MAX_FRAMES_PER_SECOND = 1000;
+
+  // Frames per second of game time: a headless frame advances 1 / framesPerSecond seconds, and a
+  // windowed run paces its frames to this rate.
+  int framesPerSecond = 60;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("framesPerSecond", framesPerSecond);
+    if (framesPerSecond < 1 || framesPerSecond > MAX_FRAMES_PER_SECOND) {
+      reader.Invalid("framesPerSecond", fmt::format("must be from 1 to {}", MAX_FRAMES_PER_SECOND));
+    }
+  }
+};
+
+}  // namespace sixths

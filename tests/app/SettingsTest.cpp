@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/Settings.h"
+#include "platform/engine/Debug.h"
+#include "support/TempDirectory.h"
+
+namespace sixths {
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Debug::AddSink(log_); }
+  void TearDown() override { Debug::RemoveSink(log_); }
+
+  std::shared_ptr<MemoryLogSink> log_ = std::make_shared<MemoryLogSink>();
+};
+
+TEST_F(SettingsTest, SyntaxErrorNamesFileLineAndColumn) {
+  struct Row {
+    const char* text;
+    const char* position;
+  };
+  const Row rows[] = {
+      {"", "s.json:1:1:"},
+      {"{", "s.json:1:2:"},
+      {"{\n  \"runtime\": {\n    \"framesPerSecond\": 60,\n  }\n}", "s.json:4:3:"},
+      {"{\n  \"a\": tru\n}", "s.json:2:11:"},
+      {"{\"é\": x}", "s.json:1:7:"},
+      {"{}\n{}", "s.json:2:1:"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const auto parsed = Settings::Parse(row.text, "s.json");
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.ErrorMessage().rfind(row.position, 0), 0u) << parsed.ErrorMessage();
+    EXPECT_EQ(parsed.ErrorMessage().find("json.exception"), std::string::npos) << parsed.ErrorMessage();
+  }
+}
+
+TEST_F(SettingsTest, WrongValuesNameTheKey) {
+  struct Row {
+    const char* text;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"[]", "s.json: the settings must be one JSON object"},
+      {R"({"runtime": 5})", "s.json: runtime: expected an object"},
+      {R"({"runtime": {"framesPerSecond": "60"}})", "s.json: runtime.framesPerSecond: expected a whole number"},
+      {R"({"runtime": {"framesPerSecond": 2.5}})", "s.json: runtime.framesPerSecond: expected a whole number"},
+      {R"({"runtime": {"framesPerSecond": 5000000000}})", "s.json: runtime.framesPerSecond: expected a whole number"},
+      {R"({"runtime": {"framesPerSecond": 0}})", "s.json: runtime.framesPerSecond: must be from 1 to 1000"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const auto parsed = Settings::Parse(row.text, "s.json");
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.ErrorMessage().rfind(row.message, 0), 0u) << parsed.ErrorMessage();
+  }
+}
+
+TEST_F(SettingsTest, UnknownKeysAreLoggedWithTheirPath) {
+  const auto parsed = Settings::Parse(R"({"runtime": {"framesPerSecond": 30, "fps": 1}, "extra": {"a": 1}})", "s.json");
+  ASSERT_TRUE(parsed) << parsed.ErrorMessage();
+  EXPECT_EQ(parsed.Value().runtime.framesPerSecond, 30);
+  const std::vector<std::string> expected = {"s.json: unknown key 'runtime.fps' is ignored",
+                                             "s.json: unknown key 'extra' is ignored"};
+  EXPECT_EQ(log_->Lines(), expected);
+}
+
+// A record of the kind later sections hold: nested objects and lists of them.
+struct Unit {
+  std::string id;
+  double weight = 1.0;
+  void Read(SettingsReader& reader) {
+    reader.Read("id", id);
+    reader.Read("weight", weight);
+  }
+};
+struct Units {
+  std::vector<Unit> units;
+  std::vector<std::string> names;
+  bool enabled = false;
+  void Read(SettingsReader& reader) {
+    reader.Read("units", units);
+    reader.Read("names", names);
+    reader.Read("enabled", enabled);
+  }
+};
+
+TEST_F(SettingsTest, ReaderHandlesNestedRecordsAndLists) {
+  const auto document = nlohmann::json::parse(
+      R"({"units": [{"id": "a"}, {"id": "b", "weight": 2, "colour": "red"}], "names": ["x", "y"], "enabled": true})");
+  auto findings = std::make_shared<SettingsReader::Findings>();
+  Units read;
+  {
+    SettingsReader reader(document, "ads", findings);
+    read.Read(reader);
+  }
+  EXPECT_TRUE(findings->error.empty()) << findings->error;
+  ASSERT_EQ(read.units.size(), 2u);
+  EXPECT_EQ(read.units[0].weight, 1.0);
+  EXPECT_EQ(read.units[1].id, "b");
+  EXPECT_EQ(read.units[1].weight, 2.0);
+  EXPECT_EQ(read.names, (std::vector<std::string>{"x", "y"}));
+  EXPECT_TRUE(read.enabled);
+  EXPECT_EQ(findings->unknownKeys, std::vector<std::string>{"ads.units[1].colour"});
+
+  const auto bad = nlohmann::json::parse(R"({"units": [{"id": "a"}, {"id": 7}]})");
+  auto badFindings = std::make_shared<SettingsReader::Findings>();
+  {
+    SettingsReader reader(bad, "ads", badFindings);
+    Units ignored;
+    ignored.Read(reader);
+  }
+  EXPECT_EQ(badFindings->error, "ads.units[1].id: expected a text");
+}
+
+TEST_F(SettingsTest, ShippedFileLoadsCleanly) {
+  const auto file = Settings::DefaultFile();
+  ASSERT_TRUE(file) << file.ErrorMessage();
+  const auto loaded = Settings::Load(file.Value());
+  ASSERT_TRUE(loaded) << loaded.ErrorMessage();
+  EXPECT_TRUE(log_->Lines().empty()) << log_->Lines().front();
+}
+
+TEST_F(SettingsTest, MissingFileIsAnErrorNamingIt) {
+  TempDirectory dir;
+  for (const auto& file : {dir.Path() / "absent.json", dir.Path()}) {
+    SCOPED_TRACE(file.string());
+    const auto loaded = Settings::Load(file);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.ErrorMessage().rfind(file.string() + ": cannot read", 0), 0u) << loaded.ErrorMessage();
+  }
+}
+
+}  // namespace
+}  // namespace sixths

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "SixthsProcess.h"
+#include "support/TempDirectory.h"
+
+namespace sixths {
+namespace {
+
+class SixthsBinaryTest : public ::testing::Test {
+ protected:
+  ProcessOutcome Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data-dir", data_.Path().string()});
+    return RunSixths(args);
+  }
+
+  TempDirectory data_;
+  TempDirectory files_;
+};
+
+TEST_F(SixthsBinaryTest, HeadlessRunForOneSecondExitsCleanly) {
+  const auto outcome = Run({"--headless", "--seconds", "1"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(std::filesystem::exists(data_.Path() / "prefs.db"));
+}
+
+TEST_F(SixthsBinaryTest, BrokenSettingsFileStopsWithItsPosition) {
+  const auto file = files_.WriteFile("broken.json", "{\n  \"runtime\": {\n    \"framesPerSecond\": 60,\n  }\n}\n");
+  const auto outcome = Run({"--headless", "--seconds", "1", "--config", file.string()});
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_EQ(outcome.err.rfind("sixths: " + file.string() + ":4:3: ", 0), 0u) << outcome.err;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+
+  const auto missing = Run({"--headless", "--config", (files_.Path() / "none.json").string()});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("none.json"), std::string::npos) << missing.err;
+}
+
+TEST_F(SixthsBinaryTest, UnknownSettingsKeyIsReported) {
+  const auto file = files_.WriteFile("extra.json", R"({"runtime": {"framesPerSecond": 60, "speed": 2}})");
+  const auto outcome = Run({"--headless", "--seconds", "0.1", "--config", file.string()});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find(file.string() + ": unknown key 'runtime.speed'"), std::string::npos) << outcome.err;
+}
+
+TEST_F(SixthsBinaryTest, PrefsSetThenGet) {
+  EXPECT_EQ(Run({"prefs", "set", "k", "5", "--int"}).exitCode, 0);
+  const auto got = Run({"prefs", "get", "k"});
+  EXPECT_EQ(got.exitCode, 0) << got.err;
+  EXPECT_EQ(got.out, "5\n");
+
+  struct Row {
+    std::string key;
+    std::string value;
+    std::string kind;
+    std::string shown;
+  };
+  // Without a kind flag: int if it reads as one, then float, else string.
+  const Row rows[] = {
+      {"i", "-12", "int", "-12"},           {"f", "0.50", "float", "0.5"},  {"e", "1e-5", "float", "1E-05"},
+      {"big", "3000000000", "float", "3E+09"}, {"s", "1,5", "string", "1,5"}, {"w", "two words", "string", "two words"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    EXPECT_EQ(Run({"prefs", "set", row.key, row.value}).exitCode, 0);
+    EXPECT_EQ(Run({"prefs", "get", row.key}).out, row.shown + "\n");
+  }
+  const auto list = Run({"prefs", "list"});
+  EXPECT_EQ(list.exitCode, 0);
+  EXPECT_NE(list.out.find("k\tint\t5\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("w\tstring\ttwo words\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("e\tfloat\t1E-05\n"), std::string::npos) << list.out;
+
+  EXPECT_EQ(Run({"prefs", "delete", "k"}).exitCode, 0);
+  const auto gone = Run({"prefs", "get", "k"});
+  EXPECT_EQ(gone.exitCode, 1);
+  EXPECT_NE(gone.err.find("'k'"), std::string::npos) << gone.err;
+  EXPECT_EQ(Run({"prefs", "delete", "k"}).exitCode, 1);
+  EXPECT_EQ(Run({"prefs", "set", "k", "five", "--int"}).exitCode, 2);
+}
+
+TEST_F(SixthsBinaryTest, CorruptPrefsFileStopsWithItsName) {
+  const auto file = data_.WriteFile("prefs.db", std::string(4096, '\x5a'));
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"prefs", "list"}, {"prefs", "set", "k", "1"}, {"--headless", "--seconds", "1"}}) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    const auto outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find(file.string()), std::string::npos) << outcome.err;
+  }
+}
+
+TEST_F(SixthsBinaryTest, BadArgumentsExitTwo) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--nope"}, {"--seconds", "soon"}, {"prefs"}}) {
+    SCOPED_TRACE(args.front());
+    const auto outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err.rfind("sixths: ", 0), 0u) << outcome.err;
+  }
+  const auto help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sixths
