@@ -79,29 +79,21 @@ bool AdvertisingIdFile::IsWellFormed(std::string_view text) {
   return true;
 }
 
-AdvertisingIdFile::Result AdvertisingIdFile::LoadOrCreate() const {
+Result<std::string> AdvertisingIdFile::LoadOrCreate() const {
   for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
-    Result result;
-    switch (Read(result)) {
-      case ReadOutcome::Read:
-      case ReadOutcome::Failed:
-        return result;
-      case ReadOutcome::Missing:
-        break;
-    }
-    result = Create();
-    // No id and no error: another process made the file first; read theirs.
-    if (result.id || !result.error.empty()) return result;
+    auto read = Read();
+    if (!read || !read.Value().empty()) return read;
+    auto created = Create();
+    if (!created || !created.Value().empty()) return created;
   }
-  return {std::nullopt, fmt::format("advertising id file {} keeps appearing and vanishing", path_.string())};
+  return Error{fmt::format("advertising id file {} keeps appearing and vanishing", path_.string())};
 }
 
-AdvertisingIdFile::ReadOutcome AdvertisingIdFile::Read(Result& result) const {
+Result<std::string> AdvertisingIdFile::Read() const {
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return ReadOutcome::Missing;
-    result.error = fmt::format("cannot read advertising id file {}: {}", path_.string(), ErrnoText(errno));
-    return ReadOutcome::Failed;
+    if (errno == ENOENT) return std::string();
+    return Error{fmt::format("cannot read advertising id file {}: {}", path_.string(), ErrnoText(errno))};
   }
   std::string content;
   std::array<char, MAX_FILE_BYTES + 1> buffer{};
@@ -111,8 +103,7 @@ AdvertisingIdFile::ReadOutcome AdvertisingIdFile::Read(Result& result) const {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
-      result.error = fmt::format("cannot read advertising id file {}: {}", path_.string(), ErrnoText(error));
-      return ReadOutcome::Failed;
+      return Error{fmt::format("cannot read advertising id file {}: {}", path_.string(), ErrnoText(error))};
     }
     if (got == 0) break;
     content.append(buffer.data(), static_cast<std::size_t>(got));
@@ -121,42 +112,36 @@ AdvertisingIdFile::ReadOutcome AdvertisingIdFile::Read(Result& result) const {
   ::close(fd);
   const std::string_view text = TrimTrailingSpace(content);
   if (content.size() > MAX_FILE_BYTES || !IsWellFormed(text)) {
-    result.error = fmt::format(
+    return Error{fmt::format(
         "advertising id file {} does not hold an id (a UUID such as "
         "123e4567-e89b-42d3-a456-426614174000); it is left as it is: repair or remove it",
-        path_.string());
-    return ReadOutcome::Failed;
+        path_.string())};
   }
-  result.id = std::string(text);
-  return ReadOutcome::Read;
+  return std::string(text);
 }
 
-AdvertisingIdFile::Result AdvertisingIdFile::Create() const {
-  Result result;
+Result<std::string> AdvertisingIdFile::Create() const {
   const std::filesystem::path directory = path_.parent_path();
   std::error_code ec;
   if (!directory.empty()) std::filesystem::create_directories(directory, ec);
   if (ec) {
-    result.error = fmt::format("cannot create the data directory {}: {}", directory.string(), ec.message());
-    return result;
+    return Error{fmt::format("cannot create the data directory {}: {}", directory.string(), ec.message())};
   }
 
-  const std::string id = NewId();
+  std::string id = NewId();
   // The temporary name is unique per attempt, so concurrent writers never share a file.
   std::filesystem::path temp = path_;
-  temp += fmt::format(".{}.{}.tmp", ::getpid(), id.substr(0, HYPHEN_AT[0]));
+  temp += fmt::format(".{}.{}.tmp", ::getpid(), NewId().substr(0, HYPHEN_AT[0]));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
-    result.error = fmt::format("cannot write advertising id file {}: {}", temp.string(), ErrnoText(errno));
-    return result;
+    return Error{fmt::format("cannot write advertising id file {}: {}", temp.string(), ErrnoText(errno))};
   }
   const bool written = WriteAll(fd, id + "\n") && ::fsync(fd) == 0;
   const int writeError = errno;
   ::close(fd);
   if (!written) {
     ::unlink(temp.c_str());
-    result.error = fmt::format("cannot write advertising id file {}: {}", temp.string(), ErrnoText(writeError));
-    return result;
+    return Error{fmt::format("cannot write advertising id file {}: {}", temp.string(), ErrnoText(writeError))};
   }
 
   // link() puts the finished file in place atomically and, unlike rename(), never replaces a file
@@ -165,17 +150,15 @@ AdvertisingIdFile::Result AdvertisingIdFile::Create() const {
   const int linkError = errno;
   ::unlink(temp.c_str());
   if (linked != 0) {
-    if (linkError == EEXIST) return result;  // lost the race: the caller reads the winner's id
-    result.error = fmt::format("cannot create advertising id file {}: {}", path_.string(), ErrnoText(linkError));
-    return result;
+    if (linkError == EEXIST) return std::string();  // lost the race: the caller reads the winner's id
+    return Error{fmt::format("cannot create advertising id file {}: {}", path_.string(), ErrnoText(linkError))};
   }
   const int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
-  result.id = id;
-  return result;
+  return id;
 }
 
 }  // namespace sixths

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/engine/Result.h"
 
 namespace sixths {
 
@@ -15,12 +16,6 @@ class AdvertisingIdFile {
   // The file's name inside the data directory.
   static constexpr std::string_view FILE_NAME = "advertising_id";
 
-  // Either the id or the reason there is none; `error` is a full sentence naming the file.
-  struct Result {
-    std::optional<std::string> id;
-    std::string error;
-  };
-
   explicit AdvertisingIdFile(std::filesystem::path path) : path_(std::move(path)) {}
 
   [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
@@ -28,8 +23,9 @@ class AdvertisingIdFile {
   // Reads the id, or makes one when the file does not exist: written to a temporary file, flushed,
   // then linked into place so that a reader never sees half a file and a file made meanwhile by
   // another process wins. A file that exists but cannot be read or does not hold a UUID is an
-  // error and is left exactly as it is: the user's id is never replaced behind their back.
-  [[nodiscard]] Result LoadOrCreate() const;
+  // error and is left exactly as it is: the user's id is never replaced behind their back. Errors
+  // are full sentences naming the file.
+  [[nodiscard]] Result<std::string> LoadOrCreate() const;
 
   // A fresh random version-4 UUID in lower-case text ("xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx").
   [[nodiscard]] static std::string NewId();
@@ -37,10 +33,10 @@ class AdvertisingIdFile {
   [[nodiscard]] static bool IsWellFormed(std::string_view text);
 
  private:
-  enum class ReadOutcome { Read, Missing, Failed };
-
-  [[nodiscard]] ReadOutcome Read(Result& result) const;
-  [[nodiscard]] Result Create() const;
+  // Both answer an empty id when the file is missing (Read) or was made meanwhile by another
+  // process (Create).
+  [[nodiscard]] Result<std::string> Read() const;
+  [[nodiscard]] Result<std::string> Create() const;
 
   std::filesystem::path path_;
 };

@@ -1,5 +1,7 @@
 #include "platform/sdk/AdvertisingIdFile.h"
 
+#include "support/TempDirectory.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,18 +17,7 @@ namespace fs = std::filesystem;
 
 class AdvertisingIdFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sixths-gaid-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
-
-  [[nodiscard]] fs::path IdPath() const { return dir_ / "data" / AdvertisingIdFile::FILE_NAME; }
+  [[nodiscard]] fs::path IdPath() const { return dir_.Path() / "data" / AdvertisingIdFile::FILE_NAME; }
 
   static std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,12 +25,11 @@ class AdvertisingIdFileTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  static void WriteAll(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+  void WriteAll(const fs::path& path, const std::string& text) const {
+    dir_.WriteFile(fs::relative(path, dir_.Path()), text);
   }
 
-  fs::path dir_;
+  TempDirectory dir_;
 };
 
 TEST_F(AdvertisingIdFileTest, NewIdIsRandomVersionFourText) {
@@ -79,11 +69,11 @@ TEST_F(AdvertisingIdFileTest, WellFormedTable) {
 TEST_F(AdvertisingIdFileTest, MadeOnceAndKept) {
   const AdvertisingIdFile file(IdPath());
   const auto first = file.LoadOrCreate();
-  ASSERT_TRUE(first.id) << first.error;
-  EXPECT_EQ(ReadAll(IdPath()), *first.id + "\n");
+  ASSERT_TRUE(first) << first.ErrorMessage();
+  EXPECT_EQ(ReadAll(IdPath()), first.Value() + "\n");
   const auto second = AdvertisingIdFile(IdPath()).LoadOrCreate();
-  ASSERT_TRUE(second.id) << second.error;
-  EXPECT_EQ(*second.id, *first.id);
+  ASSERT_TRUE(second) << second.ErrorMessage();
+  EXPECT_EQ(second.Value(), first.Value());
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(IdPath().parent_path()), fs::directory_iterator()), 1);
 }
@@ -91,8 +81,8 @@ TEST_F(AdvertisingIdFileTest, MadeOnceAndKept) {
 TEST_F(AdvertisingIdFileTest, ExistingIdIsReadWithItsLineEnd) {
   WriteAll(IdPath(), "0F0E0D0C-0B0A-4908-8706-050403020100\r\n");
   const auto result = AdvertisingIdFile(IdPath()).LoadOrCreate();
-  ASSERT_TRUE(result.id) << result.error;
-  EXPECT_EQ(*result.id, "0F0E0D0C-0B0A-4908-8706-050403020100");
+  ASSERT_TRUE(result) << result.ErrorMessage();
+  EXPECT_EQ(result.Value(), "0F0E0D0C-0B0A-4908-8706-050403020100");
 }
 
 TEST_F(AdvertisingIdFileTest, BadFilesAreErrorsAndLeftUntouched) {
@@ -110,9 +100,9 @@ TEST_F(AdvertisingIdFileTest, BadFilesAreErrorsAndLeftUntouched) {
     SCOPED_TRACE(row.name);
     WriteAll(IdPath(), row.content);
     const auto result = AdvertisingIdFile(IdPath()).LoadOrCreate();
-    EXPECT_FALSE(result.id);
-    EXPECT_NE(result.error.find(IdPath().string()), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("repair or remove it"), std::string::npos) << result.error;
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.ErrorMessage().find(IdPath().string()), std::string::npos) << result.ErrorMessage();
+    EXPECT_NE(result.ErrorMessage().find("repair or remove it"), std::string::npos) << result.ErrorMessage();
     EXPECT_EQ(ReadAll(IdPath()), row.content);
   }
 }
@@ -122,8 +112,8 @@ TEST_F(AdvertisingIdFileTest, UnreadableFileIsAnError) {
   WriteAll(IdPath(), "123e4567-e89b-42d3-a456-426614174000\n");
   fs::permissions(IdPath(), fs::perms::none);
   const auto result = AdvertisingIdFile(IdPath()).LoadOrCreate();
-  EXPECT_FALSE(result.id);
-  EXPECT_NE(result.error.find("cannot read advertising id file"), std::string::npos) << result.error;
+  EXPECT_FALSE(result);
+  EXPECT_NE(result.ErrorMessage().find("cannot read advertising id file"), std::string::npos) << result.ErrorMessage();
   fs::permissions(IdPath(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadAll(IdPath()), "123e4567-e89b-42d3-a456-426614174000\n");
 }
@@ -131,8 +121,8 @@ TEST_F(AdvertisingIdFileTest, UnreadableFileIsAnError) {
 TEST_F(AdvertisingIdFileTest, DirectoryInTheWayIsAnError) {
   fs::create_directories(IdPath());
   const auto result = AdvertisingIdFile(IdPath()).LoadOrCreate();
-  EXPECT_FALSE(result.id);
-  EXPECT_FALSE(result.error.empty());
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(result.ErrorMessage().empty());
   EXPECT_TRUE(fs::is_directory(IdPath()));
 }
 
@@ -141,8 +131,8 @@ TEST_F(AdvertisingIdFileTest, UnwritableDataDirectoryIsAnError) {
   fs::create_directories(IdPath().parent_path());
   fs::permissions(IdPath().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
   const auto result = AdvertisingIdFile(IdPath()).LoadOrCreate();
-  EXPECT_FALSE(result.id);
-  EXPECT_NE(result.error.find("cannot write advertising id file"), std::string::npos) << result.error;
+  EXPECT_FALSE(result);
+  EXPECT_NE(result.ErrorMessage().find("cannot write advertising id file"), std::string::npos) << result.ErrorMessage();
   fs::permissions(IdPath().parent_path(), fs::perms::owner_all);
 }
 
