@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/PrefsTool.h"
+#include "kit/core/CryptographyHelper.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/PlayerPrefs.h"
@@ -41,6 +42,7 @@ int App::Run() {
   }
   auto settings = Settings::Load(settingsFile);
   if (!settings) return Fail(settings.ErrorMessage());
+  if (!settings.Value().kit.passDefault.empty()) CryptographyHelper::SetPassDefault(settings.Value().kit.passDefault);
 
   auto store = SqlitePrefsStore::Open(dataDirectory.Value() / SqlitePrefsStore::FILE_NAME);
   if (!store) return Fail(store.ErrorMessage());

@@ -51,6 +51,7 @@ void Settings::Read(SettingsReader& reader) {
   reader.Read("ads", ads);
   reader.Read("servers", servers);
   reader.Read("sdk", sdk);
+  reader.Read("kit", kit);
 }
 
 Result<Settings> Settings::Parse(std::string_view text, std::string_view fileName) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/settings/AdsSection.h"
+#include "app/settings/KitSection.h"
 #include "app/settings/RuntimeSection.h"
 #include "app/settings/SceneSection.h"
 #include "app/settings/SdkSection.h"
@@ -27,6 +28,7 @@ class Settings {
   AdsSection ads;
   ServersSection servers;
   SdkSection sdk;
+  KitSection kit;
 
   // Sections keep their defaults for keys the file leaves out. Each unknown key gives one error log
   // line naming the file and the key path.

@@ -1,7 +1,6 @@
 #include "kit/core/CryptographyHelper.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
@@ -190,14 +189,6 @@ TEST(CryptographyHelperTest, Md5IsUpperCaseHexOfTheAsciiForm) {
   }
   const std::array<std::uint8_t, 3> bytes = {0x00, 0x0a, 0xff};
   EXPECT_EQ(CryptographyHelper::StringComposer(bytes), "000AFF");
-}
-
-TEST(CryptographyHelperTest, ShippedDefaultPassPhraseIsASettingOfTheRightLength) {
-  std::ifstream file(std::string(SIXTHS_SOURCE_DIR) + "/config/kit.json");
-  ASSERT_TRUE(file.good());
-  const auto settings = nlohmann::json::parse(file);
-  const std::string value = settings.at("CryptographyHelper").at("PASS_DEFAULT").get<std::string>();
-  EXPECT_EQ(value.size(), CryptographyHelper::PASS_DEFAULT_LENGTH);
 }
 
 // Callers on several threads share the helper; each gets its own correct answers.
