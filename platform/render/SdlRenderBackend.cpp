@@ -10,9 +10,10 @@
 #include <filesystem>
 
 #include "platform/engine/Debug.h"
+#include "platform/render/FontLibrary.h"
+#include "platform/render/RendererFramePainter.h"
 #include "platform/render/ScreenshotWriter.h"
-#include "platform/render/SpriteTextureCache.h"
-#include "platform/render/TextTextureCache.h"
+#include "platform/render/SurfaceFramePainter.h"
 
 namespace sixths {
 namespace {
@@ -20,16 +21,6 @@ namespace {
 // Frames between two sweeps of the texture caches.
 constexpr long long TRIM_INTERVAL_FRAMES = 60;
 constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
-// Below this, an angle is no rotation at all.
-constexpr float ANGLE_EPSILON = 0.01f;
-
-bool IsNoRotation(float degrees) {
-  const float d = std::fmod(std::abs(degrees), 360.0f);
-  return d < ANGLE_EPSILON || 360.0f - d < ANGLE_EPSILON;
-}
-
-SDL_Color ToSdl(Rgba c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
-
 // An OpenGL renderer can still be a CPU rasteriser (Mesa's llvmpipe under Xvfb); it is slower than
 // SDL's own software renderer, so it counts as no GPU.
 std::string CpuRasteriserName(SDL_Renderer* renderer) {
@@ -87,8 +78,8 @@ SdlRenderBackend::SdlRenderBackend() = default;
 SdlRenderBackend::~SdlRenderBackend() {
   // Pending PNGs are finished before the window goes; textures go before their renderer.
   screenshots_.reset();
-  sprites_.reset();
-  texts_.reset();
+  painter_.reset();
+  fonts_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (ttfInitialised_) TTF_Quit();
@@ -132,22 +123,39 @@ std::string SdlRenderBackend::Open(const WindowOptions& options) {
     width = fitted.width;
     height = fitted.height;
   }
-  std::string reason;
-  bool software = options.renderer == RendererChoice::Software;
-  if (options.renderer == RendererChoice::Automatic && !HasGpuDevice()) {
-    software = true;
-    reason = "no GPU device";
+  if (options.renderer == RendererChoice::Software ||
+      (options.renderer == RendererChoice::Automatic && !HasGpuDevice())) {
+    // The software path draws into the window surface; without this hint SDL would emulate that
+    // surface through OpenGL, which on a CPU rasteriser costs more than the whole frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) return std::string("cannot open the window: ") + SDL_GetError();
   SDL_SetWindowMinimumSize(window_, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
 
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, options.vsync ? "1" : "0");
-  const Uint32 vsync = options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
+  fonts_ = std::make_unique<FontLibrary>(options.fontDirectory);
+  if (std::string fonts = fonts_->Check(); !fonts.empty()) return fonts;
+  std::string reason;
+  if (std::string error = CreatePainter(options, reason); !error.empty()) return error;
+  RefreshOutputSize();
+  screenshots_ = std::make_unique<ScreenshotWriter>();
+  Debug::Log(fmt::format("Renderer: {}{}, window {}x{}, output {}x{} pixels", rendererName_,
+                         reason.empty() ? std::string() : " (" + reason + ")", width, height, output_.width,
+                         output_.height));
+  return {};
+}
+
+std::string SdlRenderBackend::CreatePainter(const WindowOptions& options, std::string& reason) {
+  bool software = options.renderer == RendererChoice::Software;
+  if (options.renderer == RendererChoice::Automatic && !HasGpuDevice()) {
+    software = true;
+    reason = "no GPU device";
+  }
   if (!software) {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, options.vsync ? "1" : "0");
+    const Uint32 vsync = options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (renderer_ == nullptr) {
       reason = std::string("accelerated renderer failed: ") + SDL_GetError();
@@ -159,38 +167,27 @@ std::string SdlRenderBackend::Open(const WindowOptions& options) {
       renderer_ = nullptr;
       software = true;
     }
-    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
-  if (software) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
-    if (renderer_ == nullptr) return std::string("cannot create a renderer: ") + SDL_GetError();
   }
   software_ = software;
-  if (options.vsync && SDL_RenderSetVSync(renderer_, 1) != 0 && !software_) {
+  if (software_) {
+    // The window surface has no vsync; FramePacer keeps the frame rate instead.
+    rendererName_ = "software";
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    painter_ = std::make_unique<SurfaceFramePainter>(window_, *fonts_);
+    if (painter_->OutputSize().width <= 0) return std::string("cannot draw into the window: ") + SDL_GetError();
+    return {};
+  }
+  if (options.vsync && SDL_RenderSetVSync(renderer_, 1) != 0) {
     Debug::Log(std::string("Renderer: vsync refused (") + SDL_GetError() + "); frames are paced by timer");
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "unknown";
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  RefreshOutputSize();
-
-  sprites_ = std::make_unique<SpriteTextureCache>(renderer_);
-  texts_ = std::make_unique<TextTextureCache>(renderer_, options.fontDirectory);
-  if (std::string fonts = texts_->CheckFonts(); !fonts.empty()) return fonts;
-  screenshots_ = std::make_unique<ScreenshotWriter>();
-
-  Debug::Log(fmt::format("Renderer: {}{}, window {}x{}, output {}x{} pixels", rendererName_,
-                         reason.empty() ? std::string() : " (" + reason + ")", width, height, output_.width,
-                         output_.height));
+  painter_ = std::make_unique<RendererFramePainter>(renderer_, *fonts_);
   return {};
 }
 
-void SdlRenderBackend::RefreshOutputSize() {
-  int w = 0;
-  int h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) output_ = PixelSize{w, h};
-}
+void SdlRenderBackend::RefreshOutputSize() { output_ = painter_->OutputSize(); }
 
 PixelPoint SdlRenderBackend::ToOutput(float windowX, float windowY) const {
   int w = 0;
@@ -293,123 +290,42 @@ void SdlRenderBackend::PollEvents(std::vector<PlatformEvent>& out) {
 
 void SdlRenderBackend::BeginFrame(Rgba clear) {
   clips_.clear();
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  painter_->Begin(clear, frame_);
   inFrame_ = true;
 }
 
 void SdlRenderBackend::FillRect(const PixelRect& rect, Rgba color) {
   if (!inFrame_ || color.a == 0) return;
-  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-  const SDL_FRect r{rect.x + offset_.x, rect.y + offset_.y, rect.width, rect.height};
-  SDL_RenderFillRectF(renderer_, &r);
+  painter_->FillRect(PixelRect{rect.x + offset_.x, rect.y + offset_.y, rect.width, rect.height}, color);
 }
 
 void SdlRenderBackend::FillGradient(const PixelRect& rect, Rgba top, Rgba bottom) {
   if (!inFrame_) return;
-  const float x0 = rect.x + offset_.x, y0 = rect.y + offset_.y;
-  const float x1 = x0 + rect.width, y1 = y0 + rect.height;
-  const SDL_Vertex vertices[4] = {
-      {{x0, y0}, ToSdl(top), {0, 0}},
-      {{x1, y0}, ToSdl(top), {0, 0}},
-      {{x0, y1}, ToSdl(bottom), {0, 0}},
-      {{x1, y1}, ToSdl(bottom), {0, 0}},
-  };
-  const int indices[6] = {0, 1, 2, 2, 1, 3};
-  SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+  painter_->FillGradient(PixelRect{rect.x + offset_.x, rect.y + offset_.y, rect.width, rect.height}, top, bottom);
 }
 
 void SdlRenderBackend::DrawSprite(const Sprite& sprite, const SpriteDraw& draw) {
   if (!inFrame_ || draw.tint.a == 0 || draw.width < 0.5f || draw.height < 0.5f) return;
-  FillMask fill = draw.fill;
-  if (fill.method != FillMethod::None) {
-    if (fill.amount <= 0.0f) return;
-    if (fill.amount >= 1.0f) fill = FillMask{};
-    else fill.amount = SpriteTextureCache::QuantizeFillAmount(fill.amount);
+  SpriteDraw moved = draw;
+  if (moved.fill.method != FillMethod::None) {
+    if (moved.fill.amount <= 0.0f) return;
+    if (moved.fill.amount >= 1.0f) moved.fill = FillMask{};
+    else moved.fill.amount = SpriteTextureCache::QuantizeFillAmount(moved.fill.amount);
   }
-  const ShapeDesc& shape = sprite.shape;
-  const float cx = draw.center.x + offset_.x;
-  const float cy = draw.center.y + offset_.y;
-  const bool turned = !shape.IsRotationInvariant() && !IsNoRotation(draw.rotationDegrees);
-  if (shape.kind == ShapeKind::Rect && fill.method == FillMethod::None && !turned) {
-    const Rgba c = shape.fill.Times(draw.tint);
-    FillRect(PixelRect{draw.center.x - draw.width / 2, draw.center.y - draw.height / 2, draw.width, draw.height}, c);
-    return;
-  }
-  SpriteTextureKey key;
-  key.shape = shape;
-  key.width = SpriteTextureCache::QuantizeSize(draw.width);
-  key.height = SpriteTextureCache::QuantizeSize(draw.height);
-  key.fill = fill;
-  // The software renderer turns textures by building a rotated copy on every call, so it gets the
-  // angle baked into a texture of its own; a GPU turns the one texture for free.
-  float residual = 0.0f;
-  if (turned) {
-    if (software_) key.angleTenths = SpriteTextureCache::QuantizeAngleTenths(draw.rotationDegrees);
-    else residual = draw.rotationDegrees;
-  }
-  const SpriteTextureCache::Texture* texture = sprites_->Get(key, frame_);
-  if (texture == nullptr) return;
-  const float sx = draw.width / static_cast<float>(key.width);
-  const float sy = draw.height / static_cast<float>(key.height);
-  const float boxX = cx - draw.width / 2;
-  const float boxY = cy - draw.height / 2;
-  const SDL_FRect dst{boxX + static_cast<float>(texture->left) * sx, boxY + static_cast<float>(texture->top) * sy,
-                      static_cast<float>(texture->width) * sx, static_cast<float>(texture->height) * sy};
-  SDL_SetTextureColorMod(texture->texture, draw.tint.r, draw.tint.g, draw.tint.b);
-  SDL_SetTextureAlphaMod(texture->texture, draw.tint.a);
-  if (residual == 0.0f) {
-    SDL_RenderCopyF(renderer_, texture->texture, nullptr, &dst);
-  } else {
-    const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
-    SDL_RenderCopyExF(renderer_, texture->texture, nullptr, &dst, -residual, &pivot, SDL_FLIP_NONE);
-  }
+  moved.center = PixelPoint{draw.center.x + offset_.x, draw.center.y + offset_.y};
+  painter_->DrawSprite(sprite, moved);
 }
 
 void SdlRenderBackend::DrawText(const TextDraw& text) {
   if (!inFrame_ || text.text.empty() || text.color.a == 0 || text.scale <= 0.0f) return;
-  int size = std::max(1, static_cast<int>(std::lround(text.pixelSize)));
-  const int wrap = text.wrap ? std::max(1, static_cast<int>(text.box.width)) : 0;
-  const TextTextureCache::Texture* texture = texts_->Get(text.text, size, text.weight, wrap, frame_);
-  // Text that does not fit its box is drawn smaller rather than cut, down to a readable minimum.
-  for (int attempt = 0; texture && attempt < 8 && size > TextTextureCache::MIN_PIXEL_SIZE; ++attempt) {
-    const bool tooWide = !text.wrap && text.box.width > 0 && static_cast<float>(texture->width) > text.box.width + 1;
-    const bool tooTall = text.wrap && text.box.height > 0 && static_cast<float>(texture->height) > text.box.height + 1;
-    if (!tooWide && !tooTall) break;
-    const float ratio = tooWide ? text.box.width / static_cast<float>(texture->width)
-                                : std::sqrt(text.box.height / static_cast<float>(texture->height));
-    size = std::max(TextTextureCache::MIN_PIXEL_SIZE, std::min(size - 1, static_cast<int>(static_cast<float>(size) * ratio)));
-    texture = texts_->Get(text.text, size, text.weight, wrap, frame_);
-  }
-  if (texture == nullptr) return;
-  const PixelRect& box = text.box;
-  const float w = static_cast<float>(texture->width);
-  const float h = static_cast<float>(texture->height);
-  float x = box.x;
-  if (text.align == TextAlign::Center) x = box.x + (box.width - w) / 2;
-  if (text.align == TextAlign::Right) x = box.x + box.width - w;
-  float y = box.y;
-  if (text.verticalAlign == TextVerticalAlign::Middle) y = box.y + (box.height - h) / 2;
-  if (text.verticalAlign == TextVerticalAlign::Bottom) y = box.y + box.height - h;
-  const float cx = box.x + box.width / 2 + offset_.x;
-  const float cy = box.y + box.height / 2 + offset_.y;
-  x += offset_.x;
-  y += offset_.y;
-  const SDL_FRect dst{cx + (x - cx) * text.scale, cy + (y - cy) * text.scale, w * text.scale, h * text.scale};
-  SDL_SetTextureColorMod(texture->texture, text.color.r, text.color.g, text.color.b);
-  SDL_SetTextureAlphaMod(texture->texture, text.color.a);
-  if (IsNoRotation(text.rotationDegrees)) {
-    SDL_RenderCopyF(renderer_, texture->texture, nullptr, &dst);
-  } else {
-    const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
-    SDL_RenderCopyExF(renderer_, texture->texture, nullptr, &dst, -text.rotationDegrees, &pivot, SDL_FLIP_NONE);
-  }
+  TextDraw moved = text;
+  moved.box.x += offset_.x;
+  moved.box.y += offset_.y;
+  painter_->DrawText(moved);
 }
 
 PixelSize SdlRenderBackend::MeasureText(std::string_view text, float pixelSize, FontWeight weight) {
-  return texts_->Measure(text, std::max(1, static_cast<int>(std::lround(pixelSize))), weight);
+  return fonts_->Measure(text, std::max(1, static_cast<int>(std::lround(pixelSize))), weight, frame_);
 }
 
 void SdlRenderBackend::PushClip(const PixelRect& rect) {
@@ -423,37 +339,24 @@ void SdlRenderBackend::PopClip() {
   ApplyClip();
 }
 
-void SdlRenderBackend::ApplyClip() {
-  if (clips_.empty()) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    return;
-  }
-  const PixelRect& c = clips_.back();
-  const int left = static_cast<int>(std::floor(c.x));
-  const int top = static_cast<int>(std::floor(c.y));
-  // SDL reads an empty clip rectangle as "no clip"; a one-pixel clip off screen hides everything.
-  SDL_Rect r{left, top, static_cast<int>(std::ceil(c.x + c.width)) - left, static_cast<int>(std::ceil(c.y + c.height)) - top};
-  if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-2, -2, 1, 1};
-  SDL_RenderSetClipRect(renderer_, &r);
-}
+void SdlRenderBackend::ApplyClip() { painter_->SetClip(clips_.empty() ? nullptr : &clips_.back()); }
 
 void SdlRenderBackend::EndFrame() {
   if (!inFrame_) return;
   CaptureScreenshots();
-  SDL_RenderPresent(renderer_);
+  painter_->Present();
   inFrame_ = false;
   ++frame_;
   if (frame_ % TRIM_INTERVAL_FRAMES == 0) {
-    sprites_->Trim(frame_);
-    texts_->Trim(frame_);
+    painter_->Trim(frame_);
+    fonts_->Trim(frame_);
   }
 }
 
 void SdlRenderBackend::CaptureScreenshots() {
   if (pendingScreenshots_.empty()) return;
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(output_.width) * static_cast<std::size_t>(output_.height));
-  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), output_.width * 4) == 0;
+  std::vector<std::uint32_t> pixels;
+  const bool read = painter_->ReadPixels(pixels, output_);
   const std::string readError = read ? std::string() : std::string("cannot read the frame back: ") + SDL_GetError();
   // The frame is opaque; some back buffers leave the alpha channel undefined.
   for (std::uint32_t& p : pixels) p |= 0xFF000000u;
@@ -476,6 +379,6 @@ ScreenshotResult SdlRenderBackend::RequestScreenshot(const std::string& path) {
   return result;
 }
 
-std::size_t SdlRenderBackend::SpriteTextureBytes() const { return sprites_ ? sprites_->Bytes() : 0; }
+std::size_t SdlRenderBackend::SpriteTextureBytes() const { return painter_ ? painter_->SpriteBytes() : 0; }
 
 }  // namespace sixths

@@ -1,7 +1,8 @@
-// The real window: an SDL2 window and renderer, pointer, touch and key events, text through
-// SDL2_ttf and PNG screenshots through SDL2_image. The renderer is chosen by what the machine has
-// (software on machines without a GPU) and named in the log; sprites are rasterised once per look,
-// size and angle and then copied, so a frame costs little even on the software renderer.
+// The real window: an SDL2 window, pointer, touch and key events, text through SDL2_ttf and PNG
+// screenshots through SDL2_image. The drawing path is chosen by what the machine has and named in
+// the log: without a GPU our own blitter draws into the window surface (SurfaceFramePainter), with
+// one an SDL renderer does (RendererFramePainter). Sprites are rasterised once per look and size and
+// then copied, so a frame costs little on either path.
 #pragma once
 
 #include <memory>
@@ -16,9 +17,9 @@ struct SDL_Renderer;
 
 namespace sixths {
 
+class FontLibrary;
+class IFramePainter;
 class ScreenshotWriter;
-class SpriteTextureCache;
-class TextTextureCache;
 
 class SdlRenderBackend final : public IRenderBackend {
  public:
@@ -59,7 +60,8 @@ class SdlRenderBackend final : public IRenderBackend {
   [[nodiscard]] std::size_t SpriteTextureBytes() const;
 
  private:
-  std::string CreateRenderer(const WindowOptions& options);
+  // Chooses the drawing path and makes its painter; returns the reason when neither works.
+  std::string CreatePainter(const WindowOptions& options, std::string& reason);
   void RefreshOutputSize();
   [[nodiscard]] PixelPoint ToOutput(float windowX, float windowY) const;
   void ApplyClip();
@@ -78,8 +80,8 @@ class SdlRenderBackend final : public IRenderBackend {
   long long frame_ = 0;
   std::vector<PixelRect> clips_;
   std::vector<std::pair<std::string, std::promise<std::string>>> pendingScreenshots_;
-  std::unique_ptr<SpriteTextureCache> sprites_;
-  std::unique_ptr<TextTextureCache> texts_;
+  std::unique_ptr<FontLibrary> fonts_;
+  std::unique_ptr<IFramePainter> painter_;
   std::unique_ptr<ScreenshotWriter> screenshots_;
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace sixths {
 namespace {
@@ -70,13 +71,6 @@ float SdStar5(V2 p, float outer, float ratio) {
 
 // A band of the given width along a circle of radius r.
 float SdAnnulus(V2 p, float r, float halfWidth) { return std::abs(Length(p) - r) - halfWidth; }
-
-// The cone of directions within halfAngle of "up"; exact inside, a lower bound outside.
-float SdWedge(V2 p, float halfAngle, float inset) {
-  const V2 n1{std::cos(halfAngle), -std::sin(halfAngle)};
-  const V2 n2{-std::cos(halfAngle), -std::sin(halfAngle)};
-  return std::max(Dot(p, n1), Dot(p, n2)) + inset;
-}
 
 // Intersection of two regions whose edges meet at right angles: exact at the outer corners too.
 float Intersect(float a, float b) {
@@ -203,37 +197,6 @@ float SdIcon(IconKind icon, V2 p) {
 
 float Radius(float halfWidth, float halfHeight) { return std::min(halfWidth, halfHeight); }
 
-float SectorDistance(const ShapeDesc& s, V2 p, float radius) {
-  const float inner = s.inner * radius;
-  const float mid = (inner + radius) / 2.0f;
-  const float halfBand = (radius - inner) / 2.0f;
-  const float round = s.corner * radius;
-  const float band = SdAnnulus(p, mid, halfBand) + round;
-  const float wedge = SdWedge(p, s.span / 2.0f * DEG, s.gap * radius / 2.0f) + round;
-  return Intersect(band, wedge) - round;
-}
-
-float BaseDistance(const ShapeDesc& s, V2 p, float hw, float hh) {
-  const float r = Radius(hw, hh);
-  switch (s.kind) {
-    case ShapeKind::Rect:
-      return SdBox(p, V2{hw, hh}, 0.0f);
-    case ShapeKind::RoundedRect:
-      return SdBox(p, V2{hw, hh}, std::clamp(s.corner, 0.0f, 1.0f) * r);
-    case ShapeKind::Disc:
-    case ShapeKind::SlotFace:
-    case ShapeKind::Glow:
-      return SdCircle(p, r);
-    case ShapeKind::Ring:
-      return SdAnnulus(p, (1.0f + s.inner) * r / 2.0f, (1.0f - s.inner) * r / 2.0f);
-    case ShapeKind::Sector:
-      return SectorDistance(s, p, r);
-    case ShapeKind::Icon:
-      return SdIcon(s.icon, p * (1.0f / r)) * r;
-  }
-  return 1.0f;
-}
-
 float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
 struct Colour {
@@ -276,21 +239,49 @@ float FillCoverage(V2 p, float hw, float hh, const FillMask& fill) {
   return 1.0f;
 }
 
-class Painter {
+// One shape with everything that does not depend on the pixel worked out once.
+class ShapeEvaluator {
  public:
-  Painter(const ShapeDesc& shape, float hw, float hh)
-      : s_(shape), hw_(hw), hh_(hh), radius_(Radius(hw, hh)), fill_(ToColour(shape.fill)), accent_(ToColour(shape.accent)) {}
+  ShapeEvaluator(const ShapeDesc& shape, float hw, float hh)
+      : s_(shape), hw_(hw), hh_(hh), radius_(Radius(hw, hh)), fill_(ToColour(shape.fill)), accent_(ToColour(shape.accent)) {
+    inner_ = s_.inner * radius_;
+    if (s_.kind == ShapeKind::Sector) {
+      mid_ = (inner_ + radius_) / 2.0f;
+      halfBand_ = (radius_ - inner_) / 2.0f;
+      round_ = s_.corner * radius_;
+      const float half = s_.span / 2.0f * DEG;
+      n1_ = V2{std::cos(half), -std::sin(half)};
+      n2_ = V2{-std::cos(half), -std::sin(half)};
+      inset_ = s_.gap * radius_ / 2.0f;
+    }
+    if (s_.kind == ShapeKind::SlotFace) {
+      halfLine_ = std::max(SLOT_LINE_WIDTH * radius_, 1.0f) / 2.0f;
+      for (int k = 0; k < s_.dividers; ++k) {
+        // Dividers sit between positions: position p is centred on p × (360 / n) counter-clockwise.
+        const float angle = (90.0f + (static_cast<float>(k) + 0.5f) * 360.0f / static_cast<float>(s_.dividers)) * DEG;
+        dividers_.push_back(V2{std::cos(angle), std::sin(angle)});
+      }
+    }
+    outlineHalf_ = s_.outline * radius_ / 2.0f;
+    border_ = s_.border * radius_;
+  }
+
+  float Distance(V2 p) const {
+    const float base = BaseDistance(p);
+    if (outlineHalf_ <= 0.0f) return base;
+    return std::abs(base + outlineHalf_) - outlineHalf_;
+  }
 
   // Colour and coverage of one pixel centre given in the shape's own frame.
   Colour Sample(V2 p, const FillMask& fill) const {
-    const float d = ShapeRasterizer::SignedDistance(s_, p.x, p.y, hw_, hh_);
+    const float d = Distance(p);
     float coverage = Coverage(d);
     if (coverage <= 0.0f) return {0, 0, 0, 0};
     coverage *= FillCoverage(p, hw_, hh_, fill);
     if (coverage <= 0.0f) return {0, 0, 0, 0};
     Colour c = Shade(p);
     if (s_.kind == ShapeKind::SlotFace) c = Mix(c, accent_, SlotLines(p));
-    if (s_.border > 0.0f) c = Mix(c, accent_, Coverage(-(d + s_.border * radius_)));
+    if (border_ > 0.0f) c = Mix(c, accent_, Coverage(-(d + border_)));
     if (s_.kind == ShapeKind::Glow) {
       const float t = std::clamp(1.0f - Length(p) / radius_, 0.0f, 1.0f);
       coverage *= t * t;
@@ -300,6 +291,29 @@ class Painter {
   }
 
  private:
+  float BaseDistance(V2 p) const {
+    switch (s_.kind) {
+      case ShapeKind::Rect:
+        return SdBox(p, V2{hw_, hh_}, 0.0f);
+      case ShapeKind::RoundedRect:
+        return SdBox(p, V2{hw_, hh_}, std::clamp(s_.corner, 0.0f, 1.0f) * radius_);
+      case ShapeKind::Disc:
+      case ShapeKind::SlotFace:
+      case ShapeKind::Glow:
+        return SdCircle(p, radius_);
+      case ShapeKind::Ring:
+        return SdAnnulus(p, (1.0f + s_.inner) * radius_ / 2.0f, (1.0f - s_.inner) * radius_ / 2.0f);
+      case ShapeKind::Sector: {
+        const float band = SdAnnulus(p, mid_, halfBand_) + round_;
+        const float wedge = std::max(Dot(p, n1_), Dot(p, n2_)) + inset_ + round_;
+        return Intersect(band, wedge) - round_;
+      }
+      case ShapeKind::Icon:
+        return SdIcon(s_.icon, p * (1.0f / radius_)) * radius_;
+    }
+    return 1.0f;
+  }
+
   Colour Shade(V2 p) const {
     switch (s_.shade) {
       case ShapeShade::Flat:
@@ -307,7 +321,7 @@ class Painter {
       case ShapeShade::Vertical:
         return Mix(fill_, accent_, std::clamp((hh_ - p.y) / (2.0f * hh_), 0.0f, 1.0f));
       case ShapeShade::Radial: {
-        const float inner = s_.kind == ShapeKind::Sector || s_.kind == ShapeKind::Ring ? s_.inner * radius_ : 0.0f;
+        const float inner = s_.kind == ShapeKind::Sector || s_.kind == ShapeKind::Ring ? inner_ : 0.0f;
         return Mix(fill_, accent_, std::clamp((Length(p) - inner) / std::max(radius_ - inner, 1.0f), 0.0f, 1.0f));
       }
     }
@@ -316,14 +330,12 @@ class Painter {
 
   // How much of the accent-coloured dividers and hub circle covers this point of a slot face.
   float SlotLines(V2 p) const {
-    const float halfLine = std::max(SLOT_LINE_WIDTH * radius_, 1.0f) / 2.0f;
-    const float inner = s_.inner * radius_;
-    float d = inner > 0.0f ? SdAnnulus(p, inner, halfLine) : 1e9f;
-    for (int k = 0; k < s_.dividers; ++k) {
-      // Dividers sit between positions: position p is centred on p × (360 / n) counter-clockwise.
-      const float angle = (90.0f + (static_cast<float>(k) + 0.5f) * 360.0f / static_cast<float>(s_.dividers)) * DEG;
-      const V2 dir{std::cos(angle), std::sin(angle)};
-      d = std::min(d, SdCapsule(p, dir * inner, dir * radius_, halfLine));
+    float d = inner_ > 0.0f ? SdAnnulus(p, inner_, halfLine_) : 1e9f;
+    if (d < -0.5f) return 1.0f;
+    for (const V2& dir : dividers_) {
+      // Distance to the segment from the hub to the rim along dir.
+      const float along = std::clamp(Dot(p, dir), inner_, radius_);
+      d = std::min(d, Length(p - dir * along) - halfLine_);
     }
     return Coverage(d);
   }
@@ -331,6 +343,9 @@ class Painter {
   const ShapeDesc& s_;
   float hw_, hh_, radius_;
   Colour fill_, accent_;
+  float inner_ = 0, mid_ = 0, halfBand_ = 0, round_ = 0, inset_ = 0, halfLine_ = 0, outlineHalf_ = 0, border_ = 0;
+  V2 n1_{0, 0}, n2_{0, 0};
+  std::vector<V2> dividers_;
 };
 
 std::uint32_t Pack(Colour c) {
@@ -379,10 +394,7 @@ Bounds RotatedBounds(const ShapeDesc& s, float hw, float hh, float rotation) {
 }  // namespace
 
 float ShapeRasterizer::SignedDistance(const ShapeDesc& shape, float x, float y, float halfWidth, float halfHeight) {
-  const float base = BaseDistance(shape, V2{x, y}, halfWidth, halfHeight);
-  if (shape.outline <= 0.0f) return base;
-  const float half = shape.outline * Radius(halfWidth, halfHeight) / 2.0f;
-  return std::abs(base + half) - half;
+  return ShapeEvaluator(shape, halfWidth, halfHeight).Distance(V2{x, y});
 }
 
 RasterImage ShapeRasterizer::Rasterize(const RasterRequest& request) {
@@ -402,7 +414,7 @@ RasterImage ShapeRasterizer::Rasterize(const RasterRequest& request) {
   image.height = bottom - top;
   image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0u);
 
-  const Painter painter(request.shape, hw, hh);
+  const ShapeEvaluator evaluator(request.shape, hw, hh);
   const bool rotated = !request.shape.IsRotationInvariant() && request.rotationDegrees != 0.0f;
   const float c = std::cos(-request.rotationDegrees * DEG), s = std::sin(-request.rotationDegrees * DEG);
   for (int row = 0; row < image.height; ++row) {
@@ -410,7 +422,7 @@ RasterImage ShapeRasterizer::Rasterize(const RasterRequest& request) {
     for (int col = 0; col < image.width; ++col) {
       const float x = static_cast<float>(left + col) + 0.5f - hw;
       const V2 p = rotated ? V2{x * c - y * s, x * s + y * c} : V2{x, y};
-      const Colour colour = painter.Sample(p, request.fill);
+      const Colour colour = evaluator.Sample(p, request.fill);
       image.pixels[static_cast<std::size_t>(row * image.width + col)] = Pack(colour);
     }
   }

@@ -24,6 +24,7 @@ std::size_t SpriteTextureKeyHash::operator()(const SpriteTextureKey& key) const 
   mix(static_cast<std::size_t>(key.fill.method));
   mix(static_cast<std::size_t>(key.fill.amount * FILL_STEPS));
   mix(static_cast<std::size_t>(key.fill.origin) << 1 | (key.fill.clockwise ? 1u : 0u));
+  mix(static_cast<std::size_t>(key.tint.r) << 16 | static_cast<std::size_t>(key.tint.g) << 8 | key.tint.b);
   return h;
 }
 

@@ -21,6 +21,8 @@ struct SpriteTextureKey {
   // Rotation baked into the texture, in tenths of a degree counter-clockwise (0 when it is not).
   int angleTenths = 0;
   FillMask fill{};
+  // Colour baked into the picture (the software path bakes opaque tints; the GPU path tints at draw).
+  Rgba tint{};
   bool operator==(const SpriteTextureKey&) const = default;
 };
 

@@ -1,11 +1,8 @@
 #include "platform/render/TextTextureCache.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <functional>
-
-#include "platform/engine/Debug.h"
 
 namespace sixths {
 
@@ -17,37 +14,10 @@ std::size_t TextTextureCache::KeyHash::operator()(const Key& key) const {
   return h;
 }
 
-TextTextureCache::TextTextureCache(SDL_Renderer* renderer, std::string fontDirectory)
-    : renderer_(renderer), fontDirectory_(std::move(fontDirectory)) {}
-
 TextTextureCache::~TextTextureCache() {
   for (auto& [key, entry] : entries_) {
     if (entry.texture.texture) SDL_DestroyTexture(entry.texture.texture);
   }
-  for (auto& [key, font] : fonts_) {
-    if (font) TTF_CloseFont(font);
-  }
-}
-
-std::string TextTextureCache::CheckFonts() {
-  for (FontWeight weight : {FontWeight::Regular, FontWeight::Bold}) {
-    if (Font(16, weight) == nullptr) {
-      return std::string("cannot open the font ") + fontDirectory_ + "/" +
-             (weight == FontWeight::Bold ? BOLD_FONT : REGULAR_FONT) + ": " + TTF_GetError() +
-             " (install fonts-dejavu-core)";
-    }
-  }
-  return {};
-}
-
-TTF_Font* TextTextureCache::Font(int pixelSize, FontWeight weight) {
-  const auto key = std::make_pair(pixelSize, weight);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  const std::string path = fontDirectory_ + "/" + (weight == FontWeight::Bold ? BOLD_FONT : REGULAR_FONT);
-  TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
-  if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-  fonts_[key] = font;
-  return font;
 }
 
 const TextTextureCache::Texture* TextTextureCache::Get(std::string_view text, int pixelSize, FontWeight weight,
@@ -60,35 +30,20 @@ const TextTextureCache::Texture* TextTextureCache::Get(std::string_view text, in
   }
   Entry entry;
   entry.lastUsed = frame;
-  if (TTF_Font* font = Font(pixelSize, weight)) {
-    const SDL_Color white{255, 255, 255, 255};
-    // The wrapped renderer also honours "\n", so it serves multi-line text without a wrap width.
-    const bool multiLine = wrapWidth > 0 || key.text.find('\n') != std::string::npos;
-    SDL_Surface* surface = multiLine ? TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), white,
-                                                                      static_cast<Uint32>(std::max(wrapWidth, 0)))
-                                     : TTF_RenderUTF8_Blended(font, key.text.c_str(), white);
-    if (surface) {
-      SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-      if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        entry.texture = Texture{texture, surface->w, surface->h};
-      }
-      SDL_FreeSurface(surface);
+  const RasterImage image = fonts_.Render(text, pixelSize, weight, wrapWidth, frame);
+  if (image.width > 0 && image.height > 0) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (texture) {
+      SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+      entry.texture = Texture{texture, image.width, image.height};
     }
   }
   auto [it, inserted] = entries_.emplace(std::move(key), entry);
   (void)inserted;
   return it->second.texture.texture ? &it->second.texture : nullptr;
-}
-
-PixelSize TextTextureCache::Measure(std::string_view text, int pixelSize, FontWeight weight) {
-  TTF_Font* font = Font(pixelSize, weight);
-  if (font == nullptr || text.empty()) return {};
-  int w = 0;
-  int h = 0;
-  TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h);
-  return {w, h};
 }
 
 void TextTextureCache::Trim(long long frame) {

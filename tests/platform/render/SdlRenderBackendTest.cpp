@@ -39,19 +39,22 @@ Sprite Piece(Rgba colour) {
   return s;
 }
 
-class SdlRenderBackendTest : public ::testing::Test {
+// Every test runs on both drawing paths: the software blitter and the SDL renderer (which Xvfb
+// serves through Mesa's CPU OpenGL).
+class SdlRenderBackendTest : public ::testing::TestWithParam<RendererChoice> {
  protected:
   void SetUp() override {
     WindowOptions options;
     options.width = 360;
     options.height = 780;
-    options.renderer = RendererChoice::Software;
+    options.renderer = GetParam();
     const std::string error = backend_.Open(options);
     ASSERT_EQ(error, "");
+    ASSERT_EQ(backend_.IsSoftware(), GetParam() == RendererChoice::Software);
   }
 
   std::string Capture(const std::string& name, RasterImage& image) {
-    const auto path = TempPng(name);
+    const auto path = TempPng(name + (backend_.IsSoftware() ? "-software" : "-renderer"));
     std::filesystem::remove(path);
     ScreenshotResult result = backend_.RequestScreenshot(path.string());
     backend_.EndFrame();
@@ -65,7 +68,7 @@ class SdlRenderBackendTest : public ::testing::Test {
   SdlRenderBackend backend_;
 };
 
-TEST_F(SdlRenderBackendTest, PiecesAppearAtTheirPositionsInTheScreenshot) {
+TEST_P(SdlRenderBackendTest, PiecesAppearAtTheirPositionsInTheScreenshot) {
   const PixelSize size = backend_.OutputSize();
   ASSERT_EQ(size, (PixelSize{360, 780}));
   backend_.BeginFrame(Rgba::FromHex(0x101828));
@@ -88,7 +91,7 @@ TEST_F(SdlRenderBackendTest, PiecesAppearAtTheirPositionsInTheScreenshot) {
   }
 }
 
-TEST_F(SdlRenderBackendTest, TintOpacityAndTextReachTheFrame) {
+TEST_P(SdlRenderBackendTest, TintOpacityAndTextReachTheFrame) {
   backend_.BeginFrame(Rgba::FromHex(0x000000));
   Sprite square;
   square.shape.kind = ShapeKind::RoundedRect;
@@ -115,7 +118,7 @@ TEST_F(SdlRenderBackendTest, TintOpacityAndTextReachTheFrame) {
   EXPECT_GT(white, 2000) << "the text was not drawn";
 }
 
-TEST_F(SdlRenderBackendTest, ClipKeepsDrawingInsideItsRectangle) {
+TEST_P(SdlRenderBackendTest, ClipKeepsDrawingInsideItsRectangle) {
   backend_.BeginFrame(Rgba::FromHex(0x000000));
   backend_.PushClip(PixelRect{0, 0, 100, 100});
   backend_.FillRect(PixelRect{0, 0, 360, 780}, Rgba::FromHex(0xFF0000));
@@ -126,13 +129,17 @@ TEST_F(SdlRenderBackendTest, ClipKeepsDrawingInsideItsRectangle) {
   EXPECT_EQ(Rgb(shot, 150, 50), 0u);
 }
 
-TEST_F(SdlRenderBackendTest, ScreenshotIntoAMissingFolderReportsTheReason) {
+TEST_P(SdlRenderBackendTest, ScreenshotIntoAMissingFolderReportsTheReason) {
   backend_.BeginFrame(Rgba{});
   ScreenshotResult result = backend_.RequestScreenshot("/nonexistent-folder/shot.png");
   backend_.EndFrame();
   ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_NE(result.get().find("/nonexistent-folder/shot.png"), std::string::npos) << result.get();
 }
+
+INSTANTIATE_TEST_SUITE_P(DrawingPaths, SdlRenderBackendTest,
+                         ::testing::Values(RendererChoice::Software, RendererChoice::Accelerated),
+                         [](const auto& info) { return info.param == RendererChoice::Software ? "Software" : "Renderer"; });
 
 TEST(NullRenderBackendTest, ScreenshotHeadlessIsAClearError) {
   NullRenderBackend backend;

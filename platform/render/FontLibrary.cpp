@@ -1,0 +1,86 @@
+#include "platform/render/FontLibrary.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstring>
+
+namespace sixths {
+
+FontLibrary::FontLibrary(std::string fontDirectory) : directory_(std::move(fontDirectory)) {}
+
+FontLibrary::~FontLibrary() {
+  for (auto& [key, face] : faces_) {
+    if (face.font) TTF_CloseFont(face.font);
+  }
+}
+
+std::string FontLibrary::Check() {
+  for (FontWeight weight : {FontWeight::Regular, FontWeight::Bold}) {
+    if (Open(16, weight, 0) == nullptr) {
+      return "cannot open the font " + directory_ + "/" + (weight == FontWeight::Bold ? BOLD_FONT : REGULAR_FONT) +
+             ": " + TTF_GetError() + " (install fonts-dejavu-core)";
+    }
+  }
+  return {};
+}
+
+TTF_Font* FontLibrary::Open(int pixelSize, FontWeight weight, long long frame) {
+  Face& face = faces_[std::make_pair(pixelSize, weight)];
+  face.lastUsed = frame;
+  if (face.font == nullptr) {
+    const std::string path = directory_ + "/" + (weight == FontWeight::Bold ? BOLD_FONT : REGULAR_FONT);
+    face.font = TTF_OpenFont(path.c_str(), pixelSize);
+    if (face.font) TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+  }
+  return face.font;
+}
+
+PixelSize FontLibrary::Measure(std::string_view text, int pixelSize, FontWeight weight, long long frame) {
+  TTF_Font* font = Open(pixelSize, weight, frame);
+  if (font == nullptr || text.empty()) return {};
+  int w = 0;
+  int h = 0;
+  TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h);
+  return {w, h};
+}
+
+RasterImage FontLibrary::Render(std::string_view text, int pixelSize, FontWeight weight, int wrapWidth, long long frame) {
+  RasterImage image;
+  TTF_Font* font = Open(pixelSize, weight, frame);
+  if (font == nullptr || text.empty()) return image;
+  const std::string copy(text);
+  const SDL_Color white{255, 255, 255, 255};
+  // The wrapped renderer also honours "\n", so it serves multi-line text without a wrap width.
+  const bool multiLine = wrapWidth > 0 || copy.find('\n') != std::string::npos;
+  SDL_Surface* rendered = multiLine ? TTF_RenderUTF8_Blended_Wrapped(font, copy.c_str(), white, static_cast<Uint32>(std::max(wrapWidth, 0)))
+                                    : TTF_RenderUTF8_Blended(font, copy.c_str(), white);
+  if (rendered == nullptr) return image;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(rendered);
+  if (argb == nullptr) return image;
+  image.width = argb->w;
+  image.height = argb->h;
+  image.pixels.resize(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
+  for (int y = 0; y < argb->h; ++y) {
+    std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(argb->w),
+                static_cast<const std::uint8_t*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch,
+                static_cast<std::size_t>(argb->w) * 4);
+  }
+  SDL_FreeSurface(argb);
+  return image;
+}
+
+void FontLibrary::Trim(long long frame) {
+  for (auto it = faces_.begin(); it != faces_.end();) {
+    // The size every text starts from stays open; so do both faces' check size.
+    if (frame - it->second.lastUsed > UNUSED_FRAMES && it->first.first != 16) {
+      if (it->second.font) TTF_CloseFont(it->second.font);
+      it = faces_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace sixths

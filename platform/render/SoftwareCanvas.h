@@ -1,0 +1,55 @@
+// Draws into a 32-bit XRGB frame in memory: opaque and blended rectangles, vertical gradients and
+// span bitmaps, all clipped to a rectangle. The software drawing path of SdlRenderBackend points it
+// at the window's own surface, so nothing is copied before the frame is shown.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/render/PixelGeometry.h"
+#include "platform/render/Rgba.h"
+#include "platform/render/SpanBitmap.h"
+
+namespace sixths {
+
+struct PixelBox {
+  int left = 0;
+  int top = 0;
+  int right = 0;   // exclusive
+  int bottom = 0;  // exclusive
+  [[nodiscard]] bool IsEmpty() const { return right <= left || bottom <= top; }
+  [[nodiscard]] PixelBox Intersect(const PixelBox& o) const;
+  // The pixels a rectangle covers (rounded outwards from pixel centres).
+  [[nodiscard]] static PixelBox Covering(const PixelRect& rect);
+};
+
+class SoftwareCanvas {
+ public:
+  // Pixels are rows of 0x00RRGGBB (the top byte is written as 0xFF and otherwise ignored).
+  void SetTarget(std::uint32_t* pixels, int width, int height, int pitchPixels);
+  void SetClip(const PixelBox& clip);
+  void ClearClip();
+  [[nodiscard]] const PixelBox& Clip() const { return clip_; }
+
+  void FillRect(const PixelRect& rect, Rgba color);
+  void FillGradient(const PixelRect& rect, Rgba top, Rgba bottom);
+  // The bitmap with its top-left pixel at (x, y), its opacity scaled by alpha.
+  void Blit(const SpanBitmap& bitmap, int x, int y, std::uint8_t alpha);
+  // The bitmap stretched onto the rectangle (nearest pixel), for pictures caught mid-animation.
+  void BlitScaled(const SpanBitmap& bitmap, const PixelRect& destination, std::uint8_t alpha);
+
+  [[nodiscard]] std::uint32_t* Pixels() const { return pixels_; }
+  [[nodiscard]] int Width() const { return width_; }
+  [[nodiscard]] int Height() const { return height_; }
+  [[nodiscard]] int Pitch() const { return pitch_; }
+
+ private:
+  void FillRow(std::uint32_t* row, int from, int to, Rgba color);
+
+  std::uint32_t* pixels_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int pitch_ = 0;
+  PixelBox clip_{};
+};
+
+}  // namespace sixths
