@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cmath>
 #include <vector>
 
@@ -26,6 +28,26 @@ Result<void> SetPrefsKind(Options& options, PrefKind kind) {
   if (options.prefs->kind && *options.prefs->kind != kind) return Error{"give only one of --int, --float, --string"};
   options.prefs->kind = kind;
   return {};
+}
+
+// Whole numbers separated by `separator`, each from 0 to max; nullopt unless there are exactly `count`.
+std::optional<std::vector<int>> ParseNumberList(std::string_view text, char separator, std::size_t count, int max) {
+  std::vector<int> numbers;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find(separator, pos), text.size());
+    const std::string_view part = text.substr(pos, end - pos);
+    int value = 0;
+    const auto parsed = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (part.empty() || parsed.ec != std::errc{} || parsed.ptr != part.data() + part.size() || value < 0 || value > max) {
+      return std::nullopt;
+    }
+    numbers.push_back(value);
+    if (end == text.size()) break;
+    pos = end + 1;
+  }
+  if (numbers.size() != count) return std::nullopt;
+  return numbers;
 }
 
 // The table of options, in the order --help lists them.
@@ -70,6 +92,26 @@ const OptionRow OPTION_ROWS[] = {
      [](Options& o, std::string_view v) -> Result<void> {
        if (v.empty()) return Error{"--config needs a file"};
        o.configFile = std::filesystem::path(v);
+       return {};
+     }},
+    {"--window", "WxH", "open the window W by H screen points (default: a portrait window fitted to the screen)",
+     [](Options& o, std::string_view v) -> Result<void> {
+       constexpr int MAX_SIDE = 16384;
+       const auto numbers = ParseNumberList(v, 'x', 2, MAX_SIDE);
+       if (!numbers || (*numbers)[0] == 0 || (*numbers)[1] == 0) {
+         return Error{fmt::format("--window needs a size such as 540x1170 (got '{}')", v)};
+       }
+       o.window = PixelSize{(*numbers)[0], (*numbers)[1]};
+       return {};
+     }},
+    {"--safe-area", "T,B,L,R", "simulate a phone's safe area: pixels covered at the top, bottom, left and right",
+     [](Options& o, std::string_view v) -> Result<void> {
+       constexpr int MAX_INSET = 16384;
+       const auto numbers = ParseNumberList(v, ',', 4, MAX_INSET);
+       if (!numbers) {
+         return Error{fmt::format("--safe-area needs four pixel counts top,bottom,left,right such as 90,60,0,0 (got '{}')", v)};
+       }
+       o.safeArea = SafeAreaInsets{(*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]};
        return {};
      }},
     {"--int", "", "prefs set: store the value as an integer",

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/engine/PrefsStore.h"
+#include "platform/render/PixelGeometry.h"
+#include "platform/render/SafeAreaInsets.h"
 
 namespace sixths {
 
@@ -31,6 +33,10 @@ struct Options {
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> configFile;
   std::optional<PrefsCommand> prefs;
+  // --window WxH: the window size in screen points, over the settings.
+  std::optional<PixelSize> window;
+  // --safe-area T,B,L,R: simulated insets in pixels, over the settings.
+  std::optional<SafeAreaInsets> safeArea;
 };
 
 }  // namespace sixths

@@ -52,6 +52,7 @@ void Settings::Read(SettingsReader& reader) {
   reader.Read("servers", servers);
   reader.Read("sdk", sdk);
   reader.Read("kit", kit);
+  reader.Read("window", window);
 }
 
 Result<Settings> Settings::Parse(std::string_view text, std::string_view fileName) {

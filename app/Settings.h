@@ -15,6 +15,7 @@
 #include "app/settings/SceneSection.h"
 #include "app/settings/SdkSection.h"
 #include "app/settings/ServersSection.h"
+#include "app/settings/WindowSection.h"
 #include "platform/engine/Result.h"
 
 namespace sixths {
@@ -29,6 +30,7 @@ class Settings {
   ServersSection servers;
   SdkSection sdk;
   KitSection kit;
+  WindowSection window;
 
   // Sections keep their defaults for keys the file leaves out. Each unknown key gives one error log
   // line naming the file and the key path.

@@ -20,6 +20,7 @@ enum class PlatformEventType {
   PointerMove,  // moved while pressed or hovering
   PointerUp,    // released at position
   KeyDown,      // key pressed (not repeats)
+  KeyUp,        // key released
 };
 
 struct PlatformEvent {

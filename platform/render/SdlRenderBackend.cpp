@@ -277,8 +277,9 @@ void SdlRenderBackend::PollEvents(std::vector<PlatformEvent>& out) {
         out.push_back(event);
         break;
       case SDL_KEYDOWN:
+      case SDL_KEYUP:
         if (e.key.repeat != 0) break;
-        event.type = PlatformEventType::KeyDown;
+        event.type = e.type == SDL_KEYDOWN ? PlatformEventType::KeyDown : PlatformEventType::KeyUp;
         event.key = MapKey(e.key.keysym.sym);
         if (event.key != KeyCode::Unknown) out.push_back(event);
         break;

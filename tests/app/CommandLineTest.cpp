@@ -30,6 +30,13 @@ TEST(CommandLineTest, GameOptions) {
   EXPECT_FALSE(plain.Value().seconds);
   EXPECT_TRUE(ParseWords({"--help"}).Value().help);
   EXPECT_EQ(ParseWords({"--seed", "18446744073709551615"}).Value().seed, 18446744073709551615u);
+
+  auto window = ParseWords({"--window", "540x1170", "--safe-area", "90,60,0,12"});
+  ASSERT_TRUE(window) << window.ErrorMessage();
+  EXPECT_EQ(window.Value().window, (PixelSize{540, 1170}));
+  EXPECT_EQ(window.Value().safeArea, (SafeAreaInsets{90, 60, 0, 12}));
+  EXPECT_FALSE(plain.Value().window);
+  EXPECT_FALSE(plain.Value().safeArea);
 }
 
 TEST(CommandLineTest, PrefsCommands) {
@@ -84,6 +91,13 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrong) {
       {{"prefs", "rename", "a", "b"}, "unknown prefs command 'rename'"},
       {{"prefs", "get", "k", "--int"}, "--int, --float and --string go with prefs set"},
       {{"--int"}, "--int, --float and --string go with prefs set"},
+      {{"--window", "540"}, "--window needs a size such as 540x1170 (got '540')"},
+      {{"--window", "0x100"}, "(got '0x100')"},
+      {{"--window", "540x1170x2"}, "(got '540x1170x2')"},
+      {{"--window", "-5x100"}, "(got '-5x100')"},
+      {{"--safe-area", "1,2,3"}, "--safe-area needs four pixel counts"},
+      {{"--safe-area", "1,2,3,x"}, "(got '1,2,3,x')"},
+      {{"--safe-area", "1,2,,4"}, "(got '1,2,,4')"},
       {{"prefs", "set", "k", "1", "--int", "--float"}, "give only one of --int, --float, --string"},
   };
   for (const Row& row : rows) {

@@ -51,6 +51,10 @@ TEST_F(SettingsTest, WrongValuesNameTheKey) {
       {R"({"runtime": {"framesPerSecond": 2.5}})", "s.json: runtime.framesPerSecond: expected a whole number"},
       {R"({"runtime": {"framesPerSecond": 5000000000}})", "s.json: runtime.framesPerSecond: expected a whole number"},
       {R"({"runtime": {"framesPerSecond": 0}})", "s.json: runtime.framesPerSecond: must be from 1 to 1000"},
+      {R"({"window": {"renderer": "vulkan"}})", "s.json: window.renderer: must be \"automatic\", \"software\" or \"accelerated\""},
+      {R"({"window": {"haptics": "buzz"}})", "s.json: window.haptics: must be"},
+      {R"({"window": {"width": 500}})", "s.json: window.height: give both width and height, or neither"},
+      {R"({"window": {"safeArea": {"top": -1}}})", "s.json: window.safeArea.top: must be 0 or more pixels"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
