@@ -1,0 +1,253 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/CurlTransfer.h"
+
+namespace sixths {
+namespace {
+
+// How long the worker sleeps in curl_multi_poll when nothing happens; wake-ups cut it short.
+constexpr int WORKER_IDLE_WAIT_MS = 1000;
+// Connections opened to one host at the same time; further transfers wait for a free one.
+constexpr long MAX_CONNECTIONS_PER_HOST = 8;
+
+std::atomic<HttpClient*> defaultClient{nullptr};
+
+}  // namespace
+
+void HttpOperation::Cancel() {
+  if (!done_ && cancel_) cancel_(id_);
+}
+
+struct HttpClient::Impl {
+  struct Outgoing {
+    std::uint64_t id;
+    HttpRequest request;
+  };
+  struct Delivered {
+    std::uint64_t id;
+    HttpResponse response;
+  };
+  struct Waiting {
+    std::shared_ptr<HttpOperation> operation;
+    Completion onDone;
+  };
+
+  HttpClientOptions options;
+  CURLM* multi = nullptr;
+  std::thread worker;
+
+  // Shared with the worker, under `mutex`.
+  std::mutex mutex;
+  bool stopping = false;
+  std::vector<Outgoing> outgoing;
+  std::vector<std::uint64_t> cancels;
+  std::deque<Delivered> delivered;
+
+  // Worker only.
+  std::unordered_map<std::uint64_t, std::unique_ptr<CurlTransfer>> running;
+
+  // Owner thread only.
+  std::uint64_t nextId = 1;
+  std::map<std::uint64_t, Waiting> waiting;
+
+  void Deliver(std::uint64_t id, HttpResponse response) {
+    std::lock_guard lock(mutex);
+    delivered.push_back({id, std::move(response)});
+  }
+
+  void Start(Outgoing out) {
+    auto transfer = std::make_unique<CurlTransfer>(std::move(out.request), options);
+    transfer->SetId(out.id);
+    if (!transfer->Prepare()) {
+      Deliver(out.id, transfer->Failed());
+      return;
+    }
+    if (curl_multi_add_handle(multi, transfer->Handle()) != CURLM_OK) {
+      HttpResponse failed;
+      failed.failure = HttpFailure::Network;
+      failed.error = "could not start the transfer";
+      Deliver(out.id, std::move(failed));
+      return;
+    }
+    running.emplace(out.id, std::move(transfer));
+  }
+
+  void Stop(std::uint64_t id, const char* why) {
+    const auto it = running.find(id);
+    if (it == running.end()) return;  // already finished; its result is on its way
+    curl_multi_remove_handle(multi, it->second->Handle());
+    Deliver(id, CurlTransfer::Cancelled(why));
+    running.erase(it);
+  }
+
+  void CollectFinished() {
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      CurlTransfer* transfer = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+      const CURLcode code = message->data.result;
+      curl_multi_remove_handle(multi, message->easy_handle);
+      const auto it = running.find(transfer->Id());
+      Deliver(transfer->Id(), transfer->Finish(code));
+      running.erase(it);
+    }
+  }
+
+  void Run() {
+    for (;;) {
+      std::vector<Outgoing> toStart;
+      std::vector<std::uint64_t> toCancel;
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) break;
+        toStart.swap(outgoing);
+        toCancel.swap(cancels);
+      }
+      // Starting first means a cancel that followed its send in the same batch finds the transfer.
+      for (auto& out : toStart) Start(std::move(out));
+      for (const auto id : toCancel) Stop(id, "cancelled");
+      int active = 0;
+      curl_multi_perform(multi, &active);
+      CollectFinished();
+      curl_multi_poll(multi, nullptr, 0, WORKER_IDLE_WAIT_MS, nullptr);
+    }
+    for (auto& [id, transfer] : running) curl_multi_remove_handle(multi, transfer->Handle());
+    running.clear();
+  }
+};
+
+void HttpClient::GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpClient::HttpClient(HttpClientOptions options) : impl_(std::make_unique<Impl>()) {
+  GlobalInit();
+  impl_->options = std::move(options);
+  impl_->multi = curl_multi_init();
+  curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, MAX_CONNECTIONS_PER_HOST);
+  impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+}
+
+HttpClient::~HttpClient() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  curl_multi_wakeup(impl_->multi);
+  impl_->worker.join();
+  curl_multi_cleanup(impl_->multi);
+  for (auto& [id, waiting] : impl_->waiting) {
+    waiting.operation->cancel_ = nullptr;
+    waiting.operation->Complete(CurlTransfer::Cancelled("the HTTP client shut down"));
+  }
+  HttpClient* self = this;
+  defaultClient.compare_exchange_strong(self, nullptr);
+}
+
+std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, Completion onDone) {
+  auto operation = std::make_shared<HttpOperation>();
+  const std::uint64_t id = impl_->nextId++;
+  operation->id_ = id;
+  operation->cancel_ = [this](std::uint64_t which) { Cancel(which); };
+  impl_->waiting.emplace(id, Impl::Waiting{operation, std::move(onDone)});
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->outgoing.push_back({id, std::move(request)});
+  }
+  curl_multi_wakeup(impl_->multi);
+  return operation;
+}
+
+void HttpClient::Cancel(std::uint64_t id) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->cancels.push_back(id);
+  }
+  curl_multi_wakeup(impl_->multi);
+}
+
+std::size_t HttpClient::Poll() {
+  std::deque<Impl::Delivered> arrived;
+  {
+    std::lock_guard lock(impl_->mutex);
+    arrived.swap(impl_->delivered);
+  }
+  std::size_t count = 0;
+  for (auto& [id, response] : arrived) {
+    const auto it = impl_->waiting.find(id);
+    if (it == impl_->waiting.end()) continue;
+    Impl::Waiting waiting = std::move(it->second);
+    impl_->waiting.erase(it);
+    waiting.operation->cancel_ = nullptr;
+    waiting.operation->Complete(std::move(response));
+    ++count;
+    if (waiting.onDone) waiting.onDone(waiting.operation->Response());
+  }
+  return count;
+}
+
+std::size_t HttpClient::Pending() const { return impl_->waiting.size(); }
+
+HttpClient* HttpClient::Default() { return defaultClient.load(); }
+
+void HttpClient::SetDefault(HttpClient* client) { defaultClient.store(client); }
+
+HttpResponse HttpClient::Fetch(HttpRequest request, const HttpClientOptions& options) {
+  GlobalInit();
+  CurlTransfer transfer(std::move(request), options);
+  if (!transfer.Prepare()) return transfer.Failed();
+  return transfer.Finish(curl_easy_perform(transfer.Handle()));
+}
+
+HttpResponse HttpClient::Download(HttpRequest request, const std::filesystem::path& file,
+                                  DownloadProgress progress, const HttpClientOptions& options) {
+  GlobalInit();
+  std::filesystem::path partial = file;
+  partial += ".part";
+  std::FILE* out = std::fopen(partial.c_str(), "wb");
+  if (out == nullptr) {
+    HttpResponse failed;
+    failed.failure = HttpFailure::File;
+    failed.error = "could not open " + partial.string() + " for writing";
+    return failed;
+  }
+  CurlTransfer transfer(std::move(request), options);
+  transfer.WriteTo(out);
+  if (progress) transfer.OnProgress(std::move(progress));
+  HttpResponse response = transfer.Prepare() ? transfer.Finish(curl_easy_perform(transfer.Handle()))
+                                             : transfer.Failed();
+  const bool closed = std::fclose(out) == 0;
+  if (response.Ok() && !closed) {
+    response.failure = HttpFailure::File;
+    response.error = "could not finish writing " + partial.string();
+  }
+  std::error_code ignored;
+  if (!response.Ok()) {
+    std::filesystem::remove(partial, ignored);
+    return response;
+  }
+  std::error_code renameError;
+  std::filesystem::rename(partial, file, renameError);
+  if (renameError) {
+    std::filesystem::remove(partial, ignored);
+    response.failure = HttpFailure::File;
+    response.error = "could not move the download to " + file.string() + ": " + renameError.message();
+  }
+  return response;
+}
+
+}  // namespace sixths
