@@ -1,0 +1,36 @@
+#include "platform/engine/Application.h"
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/World.h"
+
+namespace sixths {
+
+void Application::Quit() { quitRequested_ = true; }
+
+void Application::NotifyPause(bool paused) {
+  if (paused_ == paused) return;
+  paused_ = paused;
+  World::ForEachAwakeBehaviour([paused](Behaviour& behaviour) { behaviour.OnApplicationPause(paused); });
+}
+
+void Application::NotifyFocus(bool focused) {
+  if (focused_ == focused) return;
+  focused_ = focused;
+  World::ForEachAwakeBehaviour([focused](Behaviour& behaviour) { behaviour.OnApplicationFocus(focused); });
+}
+
+void Application::NotifyQuit() {
+  if (!isPlaying_) return;
+  World::ForEachAwakeBehaviour([](Behaviour& behaviour) { behaviour.OnApplicationQuit(); });
+  isPlaying_ = false;
+}
+
+void Application::Reset() {
+  quitRequested_ = false;
+  isPlaying_ = true;
+  paused_ = false;
+  focused_ = true;
+  dataPath_.clear();
+}
+
+}  // namespace sixths

@@ -1,0 +1,41 @@
+// The application as the components see it: pause, focus and quit notices broadcast to every woken
+// behaviour (OnApplicationPause, OnApplicationFocus, OnApplicationQuit), a quit request flag that the
+// app's main loop watches, and the data directory the app shell chooses.
+#pragma once
+
+#include <string>
+
+namespace sixths {
+
+class Application {
+ public:
+  // Asks the main loop to end after this frame; the app then runs its quit path (NotifyQuit).
+  static void Quit();
+  [[nodiscard]] static bool quitRequested() { return quitRequested_; }
+  // True from start until the quit notice has gone out.
+  [[nodiscard]] static bool isPlaying() { return isPlaying_; }
+  [[nodiscard]] static bool isPaused() { return paused_; }
+  [[nodiscard]] static bool isFocused() { return focused_; }
+
+  // The directory for the application's files (set by the app shell from --data-dir).
+  [[nodiscard]] static const std::string& dataPath() { return dataPath_; }
+  static void SetDataPath(std::string path) { dataPath_ = std::move(path); }
+
+  // Called by the window layer or a script: the state changes, then every woken behaviour on an
+  // active object hears of it. A notice that changes nothing is not sent again.
+  static void NotifyPause(bool paused);
+  static void NotifyFocus(bool focused);
+  // Sends OnApplicationQuit once; later calls do nothing.
+  static void NotifyQuit();
+
+  static void Reset();
+
+ private:
+  static inline bool quitRequested_ = false;
+  static inline bool isPlaying_ = true;
+  static inline bool paused_ = false;
+  static inline bool focused_ = true;
+  static inline std::string dataPath_;
+};
+
+}  // namespace sixths

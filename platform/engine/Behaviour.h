@@ -1,0 +1,77 @@
+// The base of every scripted component: the engine calls its lifecycle operations in a fixed order
+// and runs its routines. Order: Awake once when the object is first active in the hierarchy (at once
+// when added to an active object); OnEnable after Awake and on each re-activation or re-enable;
+// Start once before the first Update; Update and LateUpdate each frame while active and enabled;
+// OnDisable on deactivation, disable and destruction; OnDestroy on destruction if Awake ran.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Coroutine.h"
+#include "platform/engine/Routine.h"
+
+namespace sixths {
+
+class Behaviour : public Component {
+ public:
+  Behaviour() = default;
+
+  [[nodiscard]] bool enabled() const { return enabled_; }
+  // Disabling calls OnDisable (if OnEnable ran) and stops Update; routines keep running, as they
+  // belong to the object. Enabling calls OnEnable when the object is active.
+  void SetEnabled(bool value);
+  [[nodiscard]] bool isActiveAndEnabled() const;
+
+  // Runs the routine's first step at once and the rest from the frame loop. Refused (with an error
+  // line, returning an empty handle) when the object is inactive or being destroyed. The routine
+  // ends silently when the object is deactivated or destroyed.
+  Coroutine StartCoroutine(Routine routine);
+  // Stops one routine (an empty or finished handle is ignored) or all of this behaviour's routines.
+  // A routine that stops itself ends at its next suspension.
+  void StopCoroutine(const Coroutine& coroutine);
+  void StopAllCoroutines();
+  // Calls fn once after `delay` seconds of game time (delay 0: next frame), as a routine of this
+  // behaviour: it is dropped when the object is deactivated or destroyed first.
+  Coroutine Invoke(std::function<void()> fn, float delay);
+
+  // Registers a handler for GameObject::SendMessage(method, text). A second registration under the
+  // same name replaces the first.
+  void RegisterMessage(std::string method, std::function<void(std::string_view)> handler);
+
+ protected:
+  Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+  virtual void OnApplicationQuit() {}
+
+ private:
+  friend class World;
+  friend class GameObject;
+  friend class Application;
+  friend class RoutineScheduler;
+
+  bool enabled_ = true;
+  bool awakeCalled_ = false;
+  // OnEnable ran and OnDisable has not run since: the behaviour counts as active and enabled.
+  bool enableCalled_ = false;
+  bool startCalled_ = false;
+  bool startQueued_ = false;
+  std::size_t updateIndex_ = 0;
+  std::size_t routineCount_ = 0;
+  std::vector<std::pair<std::string, std::function<void(std::string_view)>>> messages_;
+};
+
+}  // namespace sixths

@@ -1,0 +1,125 @@
+#include "platform/engine/Engine.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/ManualClock.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/TweenManager.h"
+#include "platform/engine/World.h"
+
+namespace sixths {
+
+namespace {
+struct State {
+  bool inFrame = false;
+  Engine::Hook input;
+  std::vector<std::pair<std::uint64_t, Engine::Hook>> polls;
+  std::uint64_t nextPollId = 1;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+std::vector<Engine::Hook>& ResetHooks() {
+  static std::vector<Engine::Hook> hooks;
+  return hooks;
+}
+
+struct FrameScope {
+  FrameScope() { S().inFrame = true; }
+  ~FrameScope() { S().inFrame = false; }
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+};
+}  // namespace
+
+void Engine::Step() {
+  State& s = S();
+  {
+    FrameScope frame;
+    // 1. Advance the clock: this frame's time, deltas and frame count, read by everything below.
+    Time::BeginFrame();
+    // 2. Input: the window or script layer delivers this frame's clicks, keys and notices.
+    if (s.input) s.input();
+    // 3. Main-thread polls: results that worker threads handed over (HTTP replies and the like).
+    for (std::size_t i = 0; i < s.polls.size(); ++i) {
+      auto hook = s.polls[i].second;  // a copy: the hook may remove itself
+      if (hook) hook();
+    }
+    // 4. Start, once, for every behaviour enabled since the last frame, before its first Update.
+    World::RunStarts();
+    // 5. Update.
+    World::RunUpdates();
+    // 6. Routines waiting for the next frame, game or real seconds, or a condition resume.
+    RoutineScheduler::ResumeWaiting();
+    // 7. LateUpdate.
+    World::RunLateUpdates();
+    // 8. Tweens advance and complete.
+    TweenManager::Step();
+    // 9. Delayed calls: Destroy(obj, delay) whose time has come joins the destroy queue.
+    World::PromoteDueDestroys();
+    // 10. End-of-frame routines.
+    RoutineScheduler::ResumeEndOfFrame();
+    // 11. The destroy queue, last: everything above could still use this frame's doomed objects, and
+    //     nothing after this reads a destroyed one.
+    World::FlushDestroyQueue();
+  }
+  // 12. A scene load requested during the frame, on the settled world.
+  SceneManager::RunPendingLoad();
+  World::FlushDestroyQueue();
+  World::Compact();
+  std::erase_if(s.polls, [](const auto& entry) { return !entry.second; });
+}
+
+bool Engine::InFrame() { return S().inFrame; }
+
+void Engine::Reset() {
+  State& s = S();
+  World::Clear();
+  RoutineScheduler::Clear();
+  TweenManager::Clear();
+  World::Compact();
+  SceneManager::Reset();
+  Time::Reset();
+  Application::Reset();
+  Random::InitState(Random::DEFAULT_SEED);
+  s.input = nullptr;
+  s.polls.clear();
+  s.inFrame = false;
+  for (std::size_t i = 0; i < ResetHooks().size(); ++i) {
+    auto hook = ResetHooks()[i];
+    hook();
+  }
+}
+
+void Engine::UseClock(std::unique_ptr<Clock> clock) { Time::UseClock(std::move(clock)); }
+
+ManualClock* Engine::manualClock() { return dynamic_cast<ManualClock*>(&Time::clock()); }
+
+void Engine::SetInputHook(Hook hook) { S().input = std::move(hook); }
+
+std::uint64_t Engine::AddPollHook(Hook hook) {
+  const std::uint64_t id = S().nextPollId++;
+  S().polls.emplace_back(id, std::move(hook));
+  return id;
+}
+
+void Engine::RemovePollHook(std::uint64_t id) {
+  auto& polls = S().polls;
+  for (auto& [hookId, hook] : polls) {
+    // Cleared in place, erased below only when not inside the poll loop's own walk.
+    if (hookId == id) hook = nullptr;
+  }
+  if (!S().inFrame) std::erase_if(polls, [](const auto& entry) { return !entry.second; });
+}
+
+void Engine::AddResetHook(Hook hook) { ResetHooks().push_back(std::move(hook)); }
+
+}  // namespace sixths

@@ -1,0 +1,46 @@
+// The frame loop. Engine::Step runs one whole frame in the order written once in Engine.cpp; the app
+// calls it in its main loop, tests call it through the fixture. Engine::Reset brings the whole
+// runtime back to its start state between tests. Other subsystems plug in through the hooks here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/engine/Clock.h"
+
+namespace sixths {
+
+class ManualClock;
+
+class Engine {
+ public:
+  using Hook = std::function<void()>;
+
+  // Runs one frame.
+  static void Step();
+  // True while Step runs.
+  [[nodiscard]] static bool InFrame();
+
+  // Destroys every object (with OnDisable/OnDestroy) and template, ends all routines and tweens,
+  // clears the scenes, the hooks of this run and the queues, resets Time onto a fresh manual clock,
+  // the application flags and the random seed, then runs every reset hook.
+  static void Reset();
+
+  // The clock that drives Time (a ManualClock with a 1/60 s step until told otherwise).
+  static void UseClock(std::unique_ptr<Clock> clock);
+  // The manual clock in use, or nullptr when another clock drives the frames.
+  [[nodiscard]] static ManualClock* manualClock();
+
+  // Called once per frame right after the clock moves: the window or script layer delivers input.
+  static void SetInputHook(Hook hook);
+  // Functions polled once per frame after input (worker results handed to the main thread). The id
+  // removes one; Reset removes all.
+  static std::uint64_t AddPollHook(Hook hook);
+  static void RemovePollHook(std::uint64_t id);
+  // Functions that reset a subsystem's static state (singleton registrations and the like); they run
+  // at the end of every Reset and stay registered.
+  static void AddResetHook(Hook hook);
+};
+
+}  // namespace sixths

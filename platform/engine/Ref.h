@@ -1,0 +1,92 @@
+// Ref<T> is how code outside an object's owner holds on to it: an id that is resolved at each use and
+// reads as empty once the object is destroyed, so no raw pointer has to survive a frame. Works for
+// GameObjects, components and interfaces that components implement.
+#pragma once
+
+#include <cassert>
+#include <type_traits>
+#include <unordered_map>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/ObjectTable.h"
+
+namespace sixths {
+
+namespace detail {
+// While Instantiate copies components, Refs that point into the copied tree are redirected to the
+// copies; this map is set only during that copy.
+inline thread_local const std::unordered_map<ObjectId, ObjectId>* cloneRemap = nullptr;
+
+inline ObjectId RemapForClone(ObjectId id) {
+  if (cloneRemap == nullptr) return id;
+  auto found = cloneRemap->find(id);
+  return found == cloneRemap->end() ? id : found->second;
+}
+
+template <typename T>
+ObjectId IdOf(const T* ptr) {
+  if (ptr == nullptr) return {};
+  if constexpr (std::is_base_of_v<Object, T>) {
+    return ptr->GetInstanceID();
+  } else {
+    const auto* obj = dynamic_cast<const Object*>(ptr);
+    return obj ? obj->GetInstanceID() : ObjectId{};
+  }
+}
+}  // namespace detail
+
+template <typename T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}  // NOLINT: reads like a pointer
+  Ref(T* ptr) : id_(detail::IdOf(ptr)) {}  // NOLINT: a handle is made from the object it names
+  Ref(const Ref& other) : id_(detail::RemapForClone(other.id_)) {}
+  template <typename U>
+    requires std::is_convertible_v<U*, T*>
+  Ref(const Ref<U>& other) : Ref(other.Get()) {}  // NOLINT
+  Ref& operator=(const Ref& other) {
+    id_ = other.id_;
+    return *this;
+  }
+  Ref& operator=(T* ptr) {
+    id_ = detail::IdOf(ptr);
+    return *this;
+  }
+  Ref& operator=(std::nullptr_t) {
+    id_ = {};
+    return *this;
+  }
+
+  // The object, or nullptr once it is destroyed (or when the handle was never set).
+  [[nodiscard]] T* Get() const {
+    Object* obj = ObjectTable::Resolve(id_);
+    if (obj == nullptr) return nullptr;
+    if constexpr (std::is_base_of_v<Object, T>) {
+      return static_cast<T*>(obj);
+    } else {
+      return dynamic_cast<T*>(obj);
+    }
+  }
+  [[nodiscard]] explicit operator bool() const { return Get() != nullptr; }
+  // Dereferencing an empty handle is a programmer's mistake; test it first.
+  T* operator->() const {
+    T* ptr = Get();
+    assert(ptr != nullptr && "Ref is empty: the object was destroyed or never set; test the Ref first");
+    return ptr;
+  }
+  T& operator*() const { return *operator->(); }
+
+  [[nodiscard]] ObjectId id() const { return id_; }
+  void Reset() { id_ = {}; }
+
+  // Handles compare by identity; an empty handle equals nullptr.
+  friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+  friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
+  friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+
+ private:
+  ObjectId id_;
+};
+
+}  // namespace sixths

@@ -1,0 +1,173 @@
+#include "platform/engine/Transform.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+
+namespace sixths {
+
+namespace {
+
+constexpr float DEGREES_TO_RADIANS = std::numbers::pi_v<float> / 180.f;
+
+// A flat affine map (rotation, scale, translation in x/y) plus an independent map of the depth z.
+struct Affine {
+  float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
+  float zScale = 1.f, tz = 0.f;
+
+  static Affine Local(Vector3 position, float degrees, Vector3 scale) {
+    const float radians = degrees * DEGREES_TO_RADIANS;
+    const float cosine = std::cos(radians);
+    const float sine = std::sin(radians);
+    return {cosine * scale.x, sine * scale.x, -sine * scale.y, cosine * scale.y, position.x, position.y, scale.z, position.z};
+  }
+  Affine operator*(const Affine& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
+            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty, zScale * o.zScale, zScale * o.tz + tz};
+  }
+  [[nodiscard]] Vector3 Apply(Vector3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, zScale * p.z + tz}; }
+  [[nodiscard]] Vector3 ApplyInverse(Vector3 p) const {
+    const float det = a * d - b * c;
+    if (det == 0.f || zScale == 0.f) return p;  // a zero scale has no inverse: leave the point as it is
+    const float x = p.x - tx;
+    const float y = p.y - ty;
+    return {(d * x - c * y) / det, (-b * x + a * y) / det, (p.z - tz) / zScale};
+  }
+};
+
+Affine WorldOf(const Transform& transform) {
+  Affine local = Affine::Local(transform.localPosition(), transform.localRotation(), transform.localScale());
+  return transform.parent() ? WorldOf(*transform.parent()) * local : local;
+}
+
+float SafeDivide(float value, float by) { return by == 0.f ? value : value / by; }
+
+}  // namespace
+
+Transform::Transform(const Transform& other)
+    : Component(other),
+      localPosition_(other.localPosition_),
+      localRotation_(other.localRotation_),
+      localScale_(other.localScale_) {}
+
+void Transform::CopyPlacementFrom(const Transform& other) {
+  localPosition_ = other.localPosition_;
+  localRotation_ = other.localRotation_;
+  localScale_ = other.localScale_;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  GameObject* self = gameObject();
+  if (newParent != nullptr && (newParent == this || newParent->IsChildOf(this))) {
+    Debug::LogError(fmt::format("SetParent: '{}' cannot be placed under itself or its own child", self->name()));
+    return;
+  }
+  if (self->IsBeingDestroyed() || (newParent != nullptr && newParent->gameObject()->IsBeingDestroyed())) {
+    Debug::LogError(fmt::format("SetParent: '{}' or its new parent is being destroyed", self->name()));
+    return;
+  }
+  const Vector3 worldPosition = position();
+  const float worldRotation = rotation();
+  const Vector3 worldScale = lossyScale();
+  if (parent_ != nullptr) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  parent_ = newParent;
+  if (newParent != nullptr) newParent->children_.push_back(this);
+  // Whether the tree belongs to a template follows its new root.
+  const bool inTemplate = newParent != nullptr && newParent->gameObject()->isTemplate();
+  std::vector<Transform*> stack{this};
+  while (!stack.empty()) {
+    Transform* at = stack.back();
+    stack.pop_back();
+    at->gameObject()->template_ = inTemplate;
+    for (Transform* child : at->children_) stack.push_back(child);
+  }
+  if (worldPositionStays) {
+    SetPosition(worldPosition);
+    SetRotation(worldRotation);
+    const Vector3 parentScale = newParent ? newParent->lossyScale() : Vector3::one();
+    localScale_ = {SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
+                   SafeDivide(worldScale.z, parentScale.z)};
+  }
+  World::RefreshActive(*self);
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) {
+    Debug::LogError(fmt::format("GetChild: index {} is out of range for '{}' with {} children", index,
+                                gameObject()->name(), childCount()));
+    return nullptr;
+  }
+  return children_[static_cast<std::size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+  if (parent_ == nullptr) return 0;
+  const auto& siblings = parent_->children_;
+  return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (parent_ == nullptr) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  const int clamped = std::clamp(index, 0, static_cast<int>(siblings.size()));
+  siblings.insert(siblings.begin() + clamped, this);
+}
+
+void Transform::SetAsLastSibling() {
+  if (parent_ != nullptr) SetSiblingIndex(parent_->childCount());
+}
+
+Transform* Transform::root() const {
+  const Transform* at = this;
+  while (at->parent_ != nullptr) at = at->parent_;
+  return const_cast<Transform*>(at);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+  for (const Transform* at = this; at != nullptr; at = at->parent_) {
+    if (at == ancestor) return true;
+  }
+  return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view first = path.substr(0, slash);
+  for (Transform* child : children_) {
+    if (child->gameObject()->name() != first) continue;
+    if (slash == std::string_view::npos) return child;
+    if (Transform* below = child->Find(path.substr(slash + 1))) return below;
+  }
+  return nullptr;
+}
+
+Vector3 Transform::position() const { return parent_ ? WorldOf(*parent_).Apply(localPosition_) : localPosition_; }
+
+void Transform::SetPosition(Vector3 value) {
+  localPosition_ = parent_ ? WorldOf(*parent_).ApplyInverse(value) : value;
+}
+
+float Transform::rotation() const { return parent_ ? parent_->rotation() + localRotation_ : localRotation_; }
+
+void Transform::SetRotation(float degrees) { localRotation_ = parent_ ? degrees - parent_->rotation() : degrees; }
+
+Vector3 Transform::lossyScale() const {
+  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const { return WorldOf(*this).Apply(local); }
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const { return WorldOf(*this).ApplyInverse(world); }
+
+}  // namespace sixths

@@ -1,0 +1,115 @@
+#include "platform/engine/TweenManager.h"
+
+#include <algorithm>
+
+#include "platform/engine/ObjectTable.h"
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/engine/Time.h"
+
+namespace sixths {
+
+Tween TweenManager::Add(Data data) {
+  data.id = nextId_++;
+  data.bornFrame = Time::frameCount();
+  const std::uint64_t id = data.id;
+  tweens_.push_back(std::make_unique<Data>(std::move(data)));
+  return Tween{id};
+}
+
+TweenManager::Data* TweenManager::Find(std::uint64_t id) {
+  if (id == 0) return nullptr;
+  // Setters chain right after creation: the newest tweens are at the back.
+  for (auto it = tweens_.rbegin(); it != tweens_.rend(); ++it) {
+    if ((*it)->id == id) return (*it)->dead ? nullptr : it->get();
+  }
+  return nullptr;
+}
+
+void TweenManager::Complete(Data& data) {
+  data.dead = true;
+  if (data.hasTarget && !ObjectTable::IsAlive(data.target)) return;
+  if (!data.started) {
+    data.started = true;
+    if (data.capture) data.capture();
+  }
+  if (data.apply) data.apply(1.f);
+  if (auto done = std::move(data.onComplete)) done();
+}
+
+void TweenManager::Kill(std::uint64_t id, bool complete) {
+  Data* data = Find(id);
+  if (data == nullptr) return;
+  if (complete) {
+    Complete(*data);
+  } else {
+    data->dead = true;
+  }
+  CompactIfIdle();
+}
+
+int TweenManager::KillTarget(ObjectId target, bool complete) {
+  int killed = 0;
+  ++walking_;
+  for (std::size_t i = 0; i < tweens_.size(); ++i) {
+    Data& data = *tweens_[i];
+    if (data.dead || !data.hasTarget || data.target != target) continue;
+    ++killed;
+    if (complete) {
+      Complete(data);
+    } else {
+      data.dead = true;
+    }
+  }
+  --walking_;
+  CompactIfIdle();
+  return killed;
+}
+
+void TweenManager::Step() {
+  ++walking_;
+  const int frame = Time::frameCount();
+  // By index, to this frame's count: tweens made by a completion start next frame.
+  const std::size_t count = tweens_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Data& data = *tweens_[i];
+    if (data.dead || data.bornFrame >= frame) continue;
+    if (data.hasTarget && !ObjectTable::IsAlive(data.target)) {
+      data.dead = true;
+      continue;
+    }
+    data.elapsed += data.unscaled ? Time::unscaledDeltaTime() : Time::deltaTime();
+    const double running = data.elapsed - data.delay;
+    if (running + RoutineScheduler::TIME_EPSILON < 0.0) continue;
+    if (!data.started) {
+      data.started = true;
+      if (data.capture) data.capture();
+    }
+    const bool finished = running + RoutineScheduler::TIME_EPSILON >= data.duration;
+    const float progress = finished ? 1.f : static_cast<float>(running / data.duration);
+    const float eased = data.curve ? data.curve(progress) : Easing::Evaluate(data.ease, progress);
+    if (data.apply) data.apply(finished ? (data.curve ? data.curve(1.f) : 1.f) : eased);
+    if (finished && !data.dead) {
+      data.dead = true;
+      if (auto done = std::move(data.onComplete)) done();
+    }
+  }
+  --walking_;
+  CompactIfIdle();
+}
+
+void TweenManager::CompactIfIdle() {
+  if (walking_ > 0) return;
+  std::erase_if(tweens_, [](const std::unique_ptr<Data>& data) { return data->dead; });
+}
+
+void TweenManager::Clear() {
+  tweens_.clear();
+  walking_ = 0;
+}
+
+std::size_t TweenManager::ActiveCount() {
+  return static_cast<std::size_t>(
+      std::count_if(tweens_.begin(), tweens_.end(), [](const std::unique_ptr<Data>& data) { return !data->dead; }));
+}
+
+}  // namespace sixths

@@ -1,0 +1,52 @@
+// Keeps the running tweens and advances them once per frame (Engine::Step's tween phase). Tween's
+// factories fill it; nothing else should need it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Ease.h"
+#include "platform/engine/ObjectId.h"
+#include "platform/engine/Tween.h"
+
+namespace sixths {
+
+class TweenManager {
+ public:
+  struct Data {
+    std::uint64_t id = 0;
+    ObjectId target;
+    bool hasTarget = false;
+    float duration = 0.f;
+    float delay = 0.f;
+    double elapsed = 0.0;
+    bool started = false;
+    bool unscaled = false;
+    bool dead = false;
+    int bornFrame = 0;
+    Ease ease = Tween::DEFAULT_EASE;
+    std::function<float(float)> curve;
+    std::function<void()> capture;
+    std::function<void(float)> apply;
+    std::function<void()> onComplete;
+  };
+
+  static Tween Add(Data data);
+  [[nodiscard]] static Data* Find(std::uint64_t id);
+  static void Kill(std::uint64_t id, bool complete);
+  static int KillTarget(ObjectId target, bool complete);
+  static void Step();
+  static void Clear();
+  [[nodiscard]] static std::size_t ActiveCount();
+
+ private:
+  static void Complete(Data& data);
+  static void CompactIfIdle();
+  static inline std::vector<std::unique_ptr<Data>> tweens_;
+  static inline std::uint64_t nextId_ = 1;
+  static inline int walking_ = 0;
+};
+
+}  // namespace sixths

@@ -1,0 +1,599 @@
+#include "platform/engine/World.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ObjectTable.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/TypeRegistry.h"
+
+namespace sixths {
+
+namespace {
+
+struct DelayedDestroy {
+  ObjectId id;
+  double time = 0.0;
+};
+
+struct State {
+  std::vector<std::unique_ptr<GameObject>> objects;
+  std::size_t liveObjects = 0;
+  std::vector<Behaviour*> behaviours;
+  std::vector<ObjectId> pendingStart;
+  std::vector<ObjectId> destroyQueue;
+  std::vector<DelayedDestroy> delayedDestroys;
+  int assemblyDepth = 0;
+  std::vector<ObjectId> assembled;
+  int callbackDepth = 0;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+// Counts the behaviour callbacks on the stack: scene loads requested from one wait for the frame end.
+struct CallbackScope {
+  CallbackScope() { ++S().callbackDepth; }
+  ~CallbackScope() { --S().callbackDepth; }
+  CallbackScope(const CallbackScope&) = delete;
+  CallbackScope& operator=(const CallbackScope&) = delete;
+};
+
+GameObject* ObjectOf(ObjectId id) { return dynamic_cast<GameObject*>(ObjectTable::Resolve(id)); }
+
+void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
+  out.push_back(&root);
+  Transform* transform = root.transform();
+  for (int i = 0; i < transform->childCount(); ++i) CollectTree(*transform->GetChild(i)->gameObject(), out);
+}
+
+void CollectTree(const GameObject& root, std::vector<const GameObject*>& out) {
+  out.push_back(&root);
+  const Transform* transform = root.transform();
+  for (int i = 0; i < transform->childCount(); ++i) CollectTree(*transform->GetChild(i)->gameObject(), out);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------- access
+
+const std::vector<std::unique_ptr<GameObject>>& World::Objects() { return S().objects; }
+
+std::size_t World::ObjectCount() { return S().liveObjects; }
+
+std::vector<Behaviour*>& World::Behaviours() { return S().behaviours; }
+
+bool World::InCallback() { return S().callbackDepth > 0; }
+
+const std::vector<std::unique_ptr<GameObject>>& AllObjects() { return S().objects; }
+
+void World::ForEachAwakeBehaviour(const std::function<void(Behaviour&)>& fn) {
+  auto& behaviours = S().behaviours;
+  for (std::size_t i = 0; i < behaviours.size(); ++i) {
+    Behaviour* behaviour = behaviours[i];
+    if (behaviour == nullptr || !behaviour->awakeCalled_ || behaviour->IsBeingDestroyed()) continue;
+    if (!behaviour->gameObject()->activeInHierarchy()) continue;
+    fn(*behaviour);
+  }
+}
+
+// ------------------------------------------------------------------------------------------- lifecycle
+
+namespace {
+
+bool CanWake(const GameObject& object) {
+  return object.activeInHierarchy() && !object.IsBeingDestroyed();
+}
+
+}  // namespace
+
+// The lifecycle steps, kept together; they work on the private state of objects and behaviours.
+struct World::Lifecycle {
+  static bool Deferred(const GameObject& object) { return object.wakeDeferred_; }
+
+  static void QueueStart(Behaviour& behaviour) {
+    if (behaviour.startCalled_ || behaviour.startQueued_) return;
+    behaviour.startQueued_ = true;
+    S().pendingStart.push_back(behaviour.GetInstanceID());
+  }
+
+  // Awake once, then OnEnable when enabled: what an object active in the hierarchy owes a behaviour.
+  static void Wake(Behaviour& behaviour) {
+    const ObjectId id = behaviour.GetInstanceID();
+    if (!behaviour.awakeCalled_) {
+      behaviour.awakeCalled_ = true;
+      CallbackScope scope;
+      behaviour.Awake();
+      if (!ObjectTable::IsAlive(id) || behaviour.IsBeingDestroyed()) return;
+    }
+    GameObject& object = *behaviour.gameObject();
+    if (behaviour.enabled_ && !behaviour.enableCalled_ && CanWake(object) && !object.wakeDeferred_) {
+      behaviour.enableCalled_ = true;
+      {
+        CallbackScope scope;
+        behaviour.OnEnable();
+      }
+      if (ObjectTable::IsAlive(id) && behaviour.enableCalled_) QueueStart(behaviour);
+    }
+  }
+
+  static void Disable(Behaviour& behaviour) {
+    if (!behaviour.enableCalled_) return;
+    behaviour.enableCalled_ = false;
+    CallbackScope scope;
+    behaviour.OnDisable();
+  }
+
+  static void WakeObject(GameObject& object) {
+    const ObjectId id = object.GetInstanceID();
+    // By index: an Awake may add components to this very object (they wake as they are added).
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+      if (!ObjectTable::IsAlive(id) || !CanWake(object) || object.wakeDeferred_) return;
+      if (auto* behaviour = dynamic_cast<Behaviour*>(object.components_[i].get())) Wake(*behaviour);
+    }
+  }
+
+  static void DisableObject(GameObject& object) {
+    const ObjectId id = object.GetInstanceID();
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+      if (!ObjectTable::IsAlive(id) || object.activeInHierarchy_) return;
+      if (auto* behaviour = dynamic_cast<Behaviour*>(object.components_[i].get())) {
+        Disable(*behaviour);
+        // Routines belong to the active object: they end with its deactivation.
+        if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
+      }
+    }
+  }
+
+  static void Recompute(GameObject& object, std::vector<ObjectId>& turnedOn, std::vector<ObjectId>& turnedOff) {
+    Transform* parent = object.transform_->parent();
+    const bool parentActive = parent == nullptr || parent->gameObject()->activeInHierarchy_;
+    const bool now = object.activeSelf_ && !object.template_ && parentActive;
+    if (now == object.activeInHierarchy_) return;
+    object.activeInHierarchy_ = now;
+    (now ? turnedOn : turnedOff).push_back(object.GetInstanceID());
+    for (int i = 0; i < object.transform_->childCount(); ++i) {
+      Recompute(*object.transform_->GetChild(i)->gameObject(), turnedOn, turnedOff);
+    }
+  }
+};
+
+void World::RefreshActive(GameObject& object) {
+  std::vector<ObjectId> turnedOn;
+  std::vector<ObjectId> turnedOff;
+  Lifecycle::Recompute(object, turnedOn, turnedOff);
+  for (ObjectId id : turnedOff) {
+    GameObject* target = ObjectOf(id);
+    // A callback may have switched it back on meanwhile; then it owes nothing.
+    if (target != nullptr && !target->activeInHierarchy()) Lifecycle::DisableObject(*target);
+  }
+  for (ObjectId id : turnedOn) {
+    GameObject* target = ObjectOf(id);
+    if (target != nullptr && CanWake(*target) && !target->wakeDeferred_) Lifecycle::WakeObject(*target);
+  }
+}
+
+void World::OnEnabledChanged(Behaviour& behaviour) {
+  if (behaviour.IsBeingDestroyed()) return;
+  GameObject& object = *behaviour.gameObject();
+  if (behaviour.enabled_) {
+    if (CanWake(object) && !object.wakeDeferred_) Lifecycle::Wake(behaviour);
+  } else {
+    Lifecycle::Disable(behaviour);
+  }
+}
+
+// -------------------------------------------------------------------------------------------- creation
+
+GameObject* World::NewObject(std::string name, bool isTemplate) {
+  State& s = S();
+  auto* object = new GameObject(std::move(name));
+  object->id_ = ObjectTable::Register(object);
+  object->template_ = isTemplate;
+  object->activeInHierarchy_ = !isTemplate;
+  object->worldIndex_ = s.objects.size();
+  s.objects.emplace_back(object);
+  ++s.liveObjects;
+  if (s.assemblyDepth > 0 && !isTemplate) {
+    object->wakeDeferred_ = true;
+    s.assembled.push_back(object->GetInstanceID());
+  }
+  Attach(*object, std::make_unique<Transform>(), &detail::CloneComponent<Transform>);
+  return object;
+}
+
+Component* World::Attach(GameObject& object, std::unique_ptr<Component> component, Component::Cloner cloner,
+                         ObjectId reserved) {
+  if (object.destroying_) {
+    ReportAddToDestroyed(object);
+    if (!reserved.IsNull()) ObjectTable::Unregister(reserved);
+    return nullptr;
+  }
+  Component* raw = component.get();
+  raw->gameObject_ = &object;
+  raw->cloner_ = cloner;
+  if (reserved.IsNull()) {
+    raw->id_ = ObjectTable::Register(raw);
+  } else {
+    ObjectTable::Bind(reserved, raw);
+    raw->id_ = reserved;
+  }
+  object.components_.push_back(std::move(component));
+  if (object.transform_ == nullptr) object.transform_ = dynamic_cast<Transform*>(raw);
+  if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) {
+    auto& behaviours = S().behaviours;
+    behaviour->updateIndex_ = behaviours.size();
+    behaviours.push_back(behaviour);
+    if (CanWake(object) && !object.wakeDeferred_) Lifecycle::Wake(*behaviour);
+  }
+  return raw;
+}
+
+bool World::ReplaceTransform(GameObject& object, std::unique_ptr<Transform> replacement, Component::Cloner cloner) {
+  Transform* old = object.transform_;
+  if (typeid(*old) != typeid(Transform) || typeid(*replacement) == typeid(Transform)) {
+    Debug::LogError(fmt::format("AddComponent: '{}' already has a {}; an object has one transform",
+                                object.name(), TypeRegistry::NameOf(*old)));
+    return false;
+  }
+  Transform* fresh = replacement.get();
+  fresh->CopyPlacementFrom(*old);
+  fresh->parent_ = old->parent_;
+  fresh->children_ = std::move(old->children_);
+  for (Transform* child : fresh->children_) child->parent_ = fresh;
+  if (fresh->parent_ != nullptr) {
+    std::replace(fresh->parent_->children_.begin(), fresh->parent_->children_.end(), old, fresh);
+  }
+  fresh->gameObject_ = &object;
+  fresh->cloner_ = cloner;
+  // The replacement keeps the id, so handles to the object's transform stay good.
+  fresh->id_ = old->id_;
+  ObjectTable::Bind(fresh->id_, fresh);
+  object.transform_ = fresh;
+  object.components_.front() = std::move(replacement);
+  return true;
+}
+
+void World::ReportAddToDestroyed(const GameObject& object) {
+  Debug::LogError(fmt::format("AddComponent: '{}' is being destroyed; add components to a live object",
+                              object.name()));
+}
+
+// ------------------------------------------------------------------------------------------ destruction
+
+struct World::Destroyer {
+  static void DestroyComponent(Component& component) {
+    if (component.destroying_) return;
+    component.destroying_ = true;
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+      Lifecycle::Disable(*behaviour);
+      if (behaviour->awakeCalled_) {
+        CallbackScope scope;
+        behaviour->OnDestroy();
+      }
+      if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
+      S().behaviours[behaviour->updateIndex_] = nullptr;
+    }
+    ObjectTable::Unregister(component.GetInstanceID());
+    auto& owned = component.gameObject_->components_;
+    auto found = std::find_if(owned.begin(), owned.end(), [&](const auto& c) { return c.get() == &component; });
+    if (found != owned.end()) owned.erase(found);
+  }
+
+  static void DestroyTree(GameObject& root) {
+    if (root.destroying_) return;
+    const ObjectId rootId = root.GetInstanceID();
+    // Callbacks may hang new children under the dying tree: repeat until a pass finds none.
+    for (;;) {
+      std::vector<GameObject*> tree;
+      CollectTree(root, tree);
+      std::vector<GameObject*> fresh;
+      for (GameObject* object : tree) {
+        if (!object->destroying_) fresh.push_back(object);
+      }
+      if (fresh.empty()) break;
+      for (GameObject* object : fresh) {
+        object->destroying_ = true;
+        for (auto& component : object->components_) component->destroying_ = true;
+      }
+      // All OnDisable first, then all OnDestroy, each in tree order.
+      for (GameObject* object : fresh) {
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+          if (auto* behaviour = dynamic_cast<Behaviour*>(object->components_[i].get())) {
+            Lifecycle::Disable(*behaviour);
+          }
+        }
+      }
+      for (GameObject* object : fresh) {
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+          auto* behaviour = dynamic_cast<Behaviour*>(object->components_[i].get());
+          if (behaviour != nullptr && behaviour->awakeCalled_) {
+            CallbackScope scope;
+            behaviour->OnDestroy();
+          }
+        }
+      }
+    }
+    if (!ObjectTable::IsAlive(rootId)) return;
+
+    std::vector<GameObject*> tree;
+    CollectTree(root, tree);
+    State& s = S();
+    for (GameObject* object : tree) {
+      for (auto& component : object->components_) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
+          if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
+          s.behaviours[behaviour->updateIndex_] = nullptr;
+        }
+      }
+    }
+    if (Transform* parent = root.transform_->parent_) {
+      auto& siblings = parent->children_;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), root.transform_), siblings.end());
+      root.transform_->parent_ = nullptr;
+    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+      GameObject* object = *it;
+      for (auto& component : object->components_) ObjectTable::Unregister(component->GetInstanceID());
+      ObjectTable::Unregister(object->GetInstanceID());
+      --s.liveObjects;
+      s.objects[object->worldIndex_].reset();
+    }
+  }
+};
+
+void World::QueueDestroy(Object* object, float delay) {
+  if (object == nullptr) return;
+  if (dynamic_cast<Transform*>(object) != nullptr) {
+    Debug::LogError("Destroy: a Transform cannot be destroyed on its own; destroy its GameObject instead");
+    return;
+  }
+  if (delay > 0.f) {
+    S().delayedDestroys.push_back({object->GetInstanceID(), Time::timeAsDouble() + delay});
+    return;
+  }
+  S().destroyQueue.push_back(object->GetInstanceID());
+}
+
+void World::DestroyNow(Object* object) {
+  if (object == nullptr) return;
+  if (auto* gameObject = dynamic_cast<GameObject*>(object)) {
+    Destroyer::DestroyTree(*gameObject);
+  } else if (dynamic_cast<Transform*>(object) != nullptr) {
+    Debug::LogError("DestroyImmediate: a Transform cannot be destroyed on its own; destroy its GameObject instead");
+  } else if (auto* component = dynamic_cast<Component*>(object)) {
+    Destroyer::DestroyComponent(*component);
+  }
+}
+
+void World::PromoteDueDestroys() {
+  auto& delayed = S().delayedDestroys;
+  const double now = Time::timeAsDouble() + RoutineScheduler::TIME_EPSILON;
+  auto due = std::stable_partition(delayed.begin(), delayed.end(), [&](const DelayedDestroy& d) { return d.time > now; });
+  for (auto it = due; it != delayed.end(); ++it) S().destroyQueue.push_back(it->id);
+  delayed.erase(due, delayed.end());
+}
+
+void World::FlushDestroyQueue() {
+  auto& queue = S().destroyQueue;
+  // OnDestroy may queue more; those go in the same flush.
+  while (!queue.empty()) {
+    std::vector<ObjectId> batch;
+    batch.swap(queue);
+    for (ObjectId id : batch) DestroyNow(ObjectTable::Resolve(id));
+  }
+}
+
+void World::MarkDontDestroyOnLoad(Object* object) {
+  GameObject* gameObject = dynamic_cast<GameObject*>(object);
+  if (gameObject == nullptr) {
+    if (auto* component = dynamic_cast<Component*>(object)) gameObject = component->gameObject();
+  }
+  if (gameObject == nullptr) return;
+  // Survival is decided per tree, so the mark goes to the root.
+  gameObject->transform()->root()->gameObject()->dontDestroyOnLoad_ = true;
+}
+
+void World::Compact() {
+  State& s = S();
+  std::erase_if(s.objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
+  for (std::size_t i = 0; i < s.objects.size(); ++i) s.objects[i]->worldIndex_ = i;
+  std::erase(s.behaviours, nullptr);
+  for (std::size_t i = 0; i < s.behaviours.size(); ++i) s.behaviours[i]->updateIndex_ = i;
+}
+
+// ---------------------------------------------------------------------------------------------- copies
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+  std::vector<const GameObject*> sources;
+  CollectTree(original, sources);
+  for (const GameObject* source : sources) {
+    for (const auto& component : source->components_) {
+      if (component->cloner_ == nullptr) {
+        Debug::LogError(fmt::format(
+            "Instantiate: cannot copy '{}': its component {} on '{}' has no copy constructor; give it one or "
+            "build the object in code",
+            original.name(), TypeRegistry::NameOf(*component), source->name()));
+        return nullptr;
+      }
+    }
+  }
+  if (parent != nullptr && parent->gameObject()->destroying_) {
+    Debug::LogError(fmt::format("Instantiate: the parent '{}' is being destroyed", parent->gameObject()->name()));
+    return nullptr;
+  }
+
+  State& s = S();
+  std::unordered_map<ObjectId, ObjectId> remap;
+  std::unordered_map<const GameObject*, GameObject*> copyOf;
+  std::vector<GameObject*> copies;
+  for (const GameObject* source : sources) {
+    GameObject* copy = NewObject(source == &original ? source->name() + "(Clone)" : source->name(), false);
+    copy->wakeDeferred_ = true;
+    copy->activeSelf_ = source->activeSelf_;
+    copy->transform_->CopyPlacementFrom(*source->transform_);
+    remap[source->GetInstanceID()] = copy->GetInstanceID();
+    remap[source->transform_->GetInstanceID()] = copy->transform_->GetInstanceID();
+    if (source != &original) {
+      Transform* copiedParent = copyOf.at(source->transform_->parent_->gameObject())->transform_;
+      copy->transform_->parent_ = copiedParent;
+      copiedParent->children_.push_back(copy->transform_);
+    }
+    copyOf[source] = copy;
+    copies.push_back(copy);
+  }
+  // Ids first, so that Refs between copied components can be pointed at the copies while copying.
+  std::vector<ObjectId> reserved;
+  for (const GameObject* source : sources) {
+    for (std::size_t i = 1; i < source->components_.size(); ++i) {
+      ObjectId id = ObjectTable::Reserve();
+      remap[source->components_[i]->GetInstanceID()] = id;
+      reserved.push_back(id);
+    }
+  }
+  detail::cloneRemap = &remap;
+  std::size_t next = 0;
+  for (const GameObject* source : sources) {
+    GameObject* copy = copyOf.at(source);
+    if (typeid(*source->transform_) != typeid(Transform)) {
+      auto clone = source->transform_->cloner_(*source->transform_);
+      std::unique_ptr<Transform> asTransform(static_cast<Transform*>(clone.release()));
+      ReplaceTransform(*copy, std::move(asTransform), source->transform_->cloner_);
+    }
+    for (std::size_t i = 1; i < source->components_.size(); ++i) {
+      const auto& component = source->components_[i];
+      Attach(*copy, component->cloner_(*component), component->cloner_, reserved[next++]);
+    }
+  }
+  detail::cloneRemap = nullptr;
+
+  GameObject* root = copies.front();
+  Transform* rootTransform = root->transform_;
+  if (parent != nullptr) {
+    rootTransform->parent_ = parent;
+    parent->children_.push_back(rootTransform);
+  } else {
+    rootTransform->SetLocalPosition(original.transform_->position());
+    rootTransform->SetLocalRotation(original.transform_->rotation());
+    rootTransform->SetLocalScale(original.transform_->lossyScale());
+  }
+  for (GameObject* copy : copies) {
+    Transform* up = copy->transform_->parent_;
+    copy->activeInHierarchy_ = copy->activeSelf_ && (up == nullptr || up->gameObject()->activeInHierarchy_);
+  }
+  // Inside a scene assembly the copies wake with the rest of the scene.
+  if (s.assemblyDepth > 0) return root;
+  std::vector<ObjectId> ids;
+  for (GameObject* copy : copies) {
+    copy->wakeDeferred_ = false;
+    ids.push_back(copy->GetInstanceID());
+  }
+  for (ObjectId id : ids) {
+    GameObject* copy = ObjectOf(id);
+    if (copy != nullptr && CanWake(*copy) && !copy->wakeDeferred_) Lifecycle::WakeObject(*copy);
+  }
+  return ObjectOf(ids.front());
+}
+
+// ---------------------------------------------------------------------------------------------- phases
+
+void World::RunStarts() {
+  auto& pending = S().pendingStart;
+  // By index: a Start may enable or create behaviours, whose Start then runs in this same phase.
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    auto* behaviour = static_cast<Behaviour*>(ObjectTable::Resolve(pending[i]));
+    if (behaviour == nullptr) continue;
+    behaviour->startQueued_ = false;
+    if (behaviour->startCalled_ || !behaviour->enableCalled_ || behaviour->IsBeingDestroyed()) continue;
+    behaviour->startCalled_ = true;
+    CallbackScope scope;
+    behaviour->Start();
+  }
+  pending.clear();
+}
+
+void World::RunUpdates() {
+  auto& behaviours = S().behaviours;
+  for (std::size_t i = 0; i < behaviours.size(); ++i) {
+    Behaviour* behaviour = behaviours[i];
+    if (behaviour == nullptr || !behaviour->startCalled_ || !behaviour->enableCalled_ || behaviour->IsBeingDestroyed()) {
+      continue;
+    }
+    CallbackScope scope;
+    behaviour->Update();
+  }
+}
+
+void World::RunLateUpdates() {
+  auto& behaviours = S().behaviours;
+  for (std::size_t i = 0; i < behaviours.size(); ++i) {
+    Behaviour* behaviour = behaviours[i];
+    if (behaviour == nullptr || !behaviour->startCalled_ || !behaviour->enableCalled_ || behaviour->IsBeingDestroyed()) {
+      continue;
+    }
+    CallbackScope scope;
+    behaviour->LateUpdate();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------- scenes
+
+void World::BeginAssembly() { ++S().assemblyDepth; }
+
+void World::EndAssembly() {
+  State& s = S();
+  if (s.assemblyDepth == 0 || --s.assemblyDepth > 0) return;
+  std::vector<ObjectId> assembled;
+  assembled.swap(s.assembled);
+  for (ObjectId id : assembled) {
+    if (GameObject* object = ObjectOf(id)) object->wakeDeferred_ = false;
+  }
+  for (ObjectId id : assembled) {
+    GameObject* object = ObjectOf(id);
+    if (object != nullptr && CanWake(*object) && !object->wakeDeferred_) Lifecycle::WakeObject(*object);
+  }
+}
+
+void World::DestroySceneObjects() {
+  std::vector<ObjectId> roots;
+  for (const auto& object : S().objects) {
+    if (!object || object->template_ || object->destroying_ || object->dontDestroyOnLoad_) continue;
+    if (object->transform_->parent_ == nullptr) roots.push_back(object->GetInstanceID());
+  }
+  for (ObjectId id : roots) {
+    if (GameObject* object = ObjectOf(id)) Destroyer::DestroyTree(*object);
+  }
+}
+
+void World::Clear() {
+  State& s = S();
+  // Twice: OnDestroy of the first round may make objects (a singleton re-creating itself).
+  for (int round = 0; round < 2; ++round) {
+    std::vector<ObjectId> roots;
+    for (const auto& object : s.objects) {
+      if (object && object->transform_->parent_ == nullptr) roots.push_back(object->GetInstanceID());
+    }
+    for (ObjectId id : roots) {
+      if (GameObject* object = ObjectOf(id)) Destroyer::DestroyTree(*object);
+    }
+  }
+  s.destroyQueue.clear();
+  s.delayedDestroys.clear();
+  s.pendingStart.clear();
+  s.assembled.clear();
+  s.assemblyDepth = 0;
+  Compact();
+}
+
+}  // namespace sixths
