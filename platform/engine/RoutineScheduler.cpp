@@ -55,11 +55,14 @@ void RoutineScheduler::Stop(const Coroutine& coroutine) {
 }
 
 void RoutineScheduler::StopOwner(ObjectId owner) {
+  ++walking_;
   for (std::size_t i = 0; i < tasks_.size(); ++i) {
     Task* task = tasks_[i].get();
     if (task == nullptr || task->id == 0 || task->owner != owner) continue;
     Stop(Coroutine{task->id});
   }
+  --walking_;
+  CompactIfIdle();
 }
 
 bool RoutineScheduler::IsRunning(std::uint64_t id) { return id != 0 && byId_.count(id) != 0; }
