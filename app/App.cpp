@@ -5,10 +5,12 @@
 #include "app/CommandLine.h"
 #include "app/PrefsTool.h"
 #include "kit/core/CryptographyHelper.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/SqlitePrefsStore.h"
+#include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 
 namespace sixths {
 
@@ -43,6 +45,8 @@ int App::Run() {
   auto settings = Settings::Load(settingsFile);
   if (!settings) return Fail(settings.ErrorMessage());
   if (!settings.Value().kit.passDefault.empty()) CryptographyHelper::SetPassDefault(settings.Value().kit.passDefault);
+  Application::SetIdentifier(settings.Value().application.packageId);
+  DesktopAdvertisingIdPlugin::Shared().Configure(settings.Value().sdk.advertisingId.Options());
 
   auto store = SqlitePrefsStore::Open(dataDirectory.Value() / SqlitePrefsStore::FILE_NAME);
   if (!store) return Fail(store.ErrorMessage());

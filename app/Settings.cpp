@@ -46,6 +46,7 @@ std::string ParseErrorReason(const nlohmann::json::parse_error& error) {
 }  // namespace
 
 void Settings::Read(SettingsReader& reader) {
+  reader.Read("application", application);
   reader.Read("runtime", runtime);
   reader.Read("scene", scene);
   reader.Read("ads", ads);

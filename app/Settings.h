@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/settings/AdsSection.h"
+#include "app/settings/ApplicationSection.h"
 #include "app/settings/KitSection.h"
 #include "app/settings/RuntimeSection.h"
 #include "app/settings/SceneSection.h"
@@ -24,6 +25,7 @@ class Settings {
  public:
   static constexpr std::string_view FILE_NAME = "settings.json";
 
+  ApplicationSection application;
   RuntimeSection runtime;
   SceneSection scene;
   AdsSection ads;

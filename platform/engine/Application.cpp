@@ -31,6 +31,7 @@ void Application::Reset() {
   paused_ = false;
   focused_ = true;
   dataPath_.clear();
+  identifier_ = IDENTIFIER_DEFAULT;
 }
 
 }  // namespace sixths

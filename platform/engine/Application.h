@@ -1,6 +1,6 @@
 // The application as the components see it: pause, focus and quit notices broadcast to every woken
 // behaviour (OnApplicationPause, OnApplicationFocus, OnApplicationQuit), a quit request flag that the
-// app's main loop watches, and the data directory the app shell chooses.
+// app's main loop watches, and the data directory and package id the app shell chooses.
 #pragma once
 
 #include <string>
@@ -16,6 +16,12 @@ class Application {
   [[nodiscard]] static bool isPlaying() { return isPlaying_; }
   [[nodiscard]] static bool isPaused() { return paused_; }
   [[nodiscard]] static bool isFocused() { return focused_; }
+
+  // The application's package id (the store's name for the game), set by the app shell from its
+  // settings; IDENTIFIER_DEFAULT until then.
+  static constexpr const char* IDENTIFIER_DEFAULT = "com.tarn.sixths";
+  [[nodiscard]] static const std::string& identifier() { return identifier_; }
+  static void SetIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
 
   // The directory for the application's files (set by the app shell from --data-dir).
   [[nodiscard]] static const std::string& dataPath() { return dataPath_; }
@@ -36,6 +42,7 @@ class Application {
   static inline bool paused_ = false;
   static inline bool focused_ = true;
   static inline std::string dataPath_;
+  static inline std::string identifier_ = IDENTIFIER_DEFAULT;
 };
 
 }  // namespace sixths

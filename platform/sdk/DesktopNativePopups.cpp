@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
 
 namespace sixths {
 
@@ -24,7 +25,12 @@ std::string Describe(const DesktopNativePopups::View& view) {
 }  // namespace
 
 DesktopNativePopups& DesktopNativePopups::Shared() {
-  static DesktopNativePopups popups;
+  static DesktopNativePopups& popups = []() -> DesktopNativePopups& {
+    static DesktopNativePopups instance;
+    // A popup left on screen by an earlier run holds callbacks into objects that are gone.
+    Engine::AddResetHook([] { instance.Clear(); });
+    return instance;
+  }();
   return popups;
 }
 

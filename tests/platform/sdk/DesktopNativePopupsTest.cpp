@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
 
 namespace sixths {
 namespace {
@@ -133,6 +134,18 @@ TEST_F(DesktopNativePopupsTest, RevisionMarksEveryChangeAndClearDropsWithoutCall
   EXPECT_GT(popups_.Revision(), shown);
   EXPECT_FALSE(popups_.IsShowing());
   EXPECT_TRUE(calls_.empty());
+}
+
+}  // namespace
+}  // namespace sixths
+
+namespace sixths {
+namespace {
+
+TEST(DesktopNativePopupsResetTest, RuntimeResetClearsTheSharedScreen) {
+  DesktopNativePopups::Shared().Show(NativePopup{"Left over", "", {}, {}});
+  Engine::Reset();
+  EXPECT_FALSE(DesktopNativePopups::Shared().IsShowing());
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// Settings section "application": the application's own identity as the stores and servers know it.
+// Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
+#pragma once
+
+#include <string>
+
+#include "app/SettingsReader.h"
+#include "platform/engine/Application.h"
+
+namespace sixths {
+
+struct ApplicationSection {
+  // The package id: the store page's "?id=" and the reward server's package parameter.
+  std::string packageId = Application::IDENTIFIER_DEFAULT;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("packageId", packageId);
+    if (packageId.empty()) reader.Invalid("packageId", "must not be empty");
+  }
+};
+
+}  // namespace sixths
