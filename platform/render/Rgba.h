@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/engine/Color.h"
+
 namespace sixths {
 
 struct Rgba {
@@ -17,6 +19,14 @@ struct Rgba {
   [[nodiscard]] static constexpr Rgba FromHex(std::uint32_t rgb, std::uint8_t alpha = 255) {
     return Rgba{static_cast<std::uint8_t>((rgb >> 16) & 0xFF), static_cast<std::uint8_t>((rgb >> 8) & 0xFF),
                 static_cast<std::uint8_t>(rgb & 0xFF), alpha};
+  }
+  // An engine colour (float channels, clamped to 0..1).
+  [[nodiscard]] static constexpr Rgba FromColor(Color c) {
+    return Rgba{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+  }
+  [[nodiscard]] constexpr Color ToColor() const {
+    return Color(static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f, static_cast<float>(b) / 255.f,
+                 static_cast<float>(a) / 255.f);
   }
   // The same colour with its alpha multiplied by factor (clamped to 0..1).
   [[nodiscard]] constexpr Rgba Faded(float factor) const {
@@ -35,6 +45,9 @@ struct Rgba {
   constexpr bool operator==(const Rgba&) const = default;
 
  private:
+  static constexpr std::uint8_t Channel(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+  }
   static constexpr std::uint8_t Mul(std::uint8_t x, std::uint8_t y) {
     return static_cast<std::uint8_t>((static_cast<unsigned>(x) * y + 127) / 255);
   }

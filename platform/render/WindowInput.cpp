@@ -1,0 +1,121 @@
+#include "platform/render/WindowInput.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CircleCollider2D.h"
+#include "platform/render/ITapHandler.h"
+#include "platform/render/Input.h"
+#include "platform/render/SceneOrder.h"
+#include "platform/render/Screen.h"
+
+namespace sixths {
+
+WindowInput::WindowInput(IRenderBackend& backend) : backend_(backend) {
+  const PixelSize size = backend_.OutputSize();
+  Screen::SetSize(size.width, size.height);
+}
+
+void WindowInput::Deliver() {
+  Input::BeginFrame();
+  events_.clear();
+  backend_.PollEvents(events_);
+  for (const PlatformEvent& event : events_) Handle(event);
+}
+
+void WindowInput::Handle(const PlatformEvent& event) {
+  switch (event.type) {
+    case PlatformEventType::Quit:
+      Application::Quit();
+      break;
+    case PlatformEventType::Resized:
+      Screen::SetSize(event.size.width, event.size.height);
+      break;
+    case PlatformEventType::Exposed:
+      break;  // every frame is drawn whole anyway
+    case PlatformEventType::Minimized:
+      minimized_ = true;
+      RefreshPause();
+      break;
+    case PlatformEventType::Restored:
+      minimized_ = false;
+      RefreshPause();
+      break;
+    case PlatformEventType::FocusGained:
+      focused_ = true;
+      RefreshPause();
+      break;
+    case PlatformEventType::FocusLost:
+      focused_ = false;
+      RefreshPause();
+      break;
+    case PlatformEventType::PointerDown:
+      PointerDown(event.position);
+      break;
+    case PlatformEventType::PointerMove:
+      Input::MovePointer(event.position);
+      if (interface_) interface_(PlatformEventType::PointerMove, event.position);
+      break;
+    case PlatformEventType::PointerUp:
+      PointerUp(event.position);
+      break;
+    case PlatformEventType::KeyDown:
+      Input::PressKey(event.key);
+      break;
+    case PlatformEventType::KeyUp:
+      Input::ReleaseKey(event.key);
+      break;
+  }
+}
+
+void WindowInput::RefreshPause() {
+  // One path for every pause: the application is paused while the window is hidden or unfocused.
+  // Going away, focus goes first and the pause follows; coming back, the pause ends first.
+  const bool paused = minimized_ || !focused_;
+  if (paused) {
+    Application::NotifyFocus(focused_);
+    Application::NotifyPause(true);
+  } else {
+    Application::NotifyPause(false);
+    Application::NotifyFocus(true);
+  }
+}
+
+void WindowInput::Tap(PixelPoint position) {
+  PointerDown(position);
+  PointerUp(position);
+}
+
+void WindowInput::PointerDown(PixelPoint position) {
+  Input::PressPointer(position);
+  if (interface_ && interface_(PlatformEventType::PointerDown, position)) return;
+  TapWorld(position);
+}
+
+void WindowInput::PointerUp(PixelPoint position) {
+  Input::ReleasePointer(position);
+  if (interface_) interface_(PlatformEventType::PointerUp, position);
+}
+
+bool WindowInput::TapWorld(PixelPoint position) {
+  Camera* camera = Camera::main();
+  if (camera == nullptr) return false;
+  const Vector3 world = camera->ScreenToWorldPoint(
+      Vector3(position.x, static_cast<float>(Screen::height()) - position.y, 0.f));
+  GameObject* hit = nullptr;
+  SceneOrder::ForEachActive([&](GameObject& object) {
+    if (const auto* collider = object.GetComponent<CircleCollider2D>(); collider && collider->OverlapPoint({world.x, world.y})) {
+      hit = &object;  // the last one found is drawn on top
+    }
+  });
+  if (hit == nullptr) return false;
+  Ref<GameObject> target(hit);
+  for (ITapHandler* handler : hit->GetComponents<ITapHandler>()) {
+    if (!target) break;  // a handler may destroy its own object
+    handler->OnTap();
+  }
+  return true;
+}
+
+}  // namespace sixths
