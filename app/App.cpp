@@ -4,13 +4,21 @@
 
 #include "app/CommandLine.h"
 #include "app/PrefsTool.h"
+#include "app/QuitSignals.h"
 #include "kit/core/CryptographyHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ManualClock.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/RealClock.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/SqlitePrefsStore.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
+#include "platform/engine/Time.h"
+#include "platform/render/FramePacer.h"
 
 namespace sixths {
 
@@ -58,7 +66,34 @@ int App::Run() {
 }
 
 int App::RunGame(const Settings& settings) {
-  (void)settings;
+  const double frameStep = 1.0 / settings.runtime.framesPerSecond;
+  if (options_.headless) {
+    Engine::UseClock(std::make_unique<ManualClock>(frameStep));
+  } else {
+    Engine::UseClock(std::make_unique<RealClock>());
+    Debug::Log("sixths: no window back-end is wired into the app yet; running the game loop on the real "
+               "clock without a window (--headless runs it on the manual clock)");
+  }
+  if (options_.seed) Random::InitState(*options_.seed);
+  Application::SetDataPath(DataDirectory::Get().string());
+
+  const QuitSignals signals;
+  SceneManager::RegisterScene(std::string(GameScene::NAME), [this, &settings] { buildScene_(settings); });
+  SceneManager::LoadScene(GameScene::NAME);
+
+  FramePacer pacer(settings.runtime.framesPerSecond);
+  // Half a frame of slack, so that float rounding of the frame deltas neither adds nor drops a frame.
+  const auto timeIsUp = [&] {
+    return options_.seconds && Time::unscaledTimeAsDouble() + frameStep / 2 >= *options_.seconds;
+  };
+  while (!timeIsUp() && !Application::quitRequested() && !QuitSignals::Received()) {
+    Engine::Step();
+    if (!options_.headless) pacer.Pace();
+  }
+
+  // The quit path, the same for every way of ending.
+  Application::NotifyQuit();
+  Engine::Reset();
   PlayerPrefs::Save();
   return EXIT_OK;
 }

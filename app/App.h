@@ -3,6 +3,9 @@
 // scene and drives the frame loop until the time is up or a quit is asked for, then quits cleanly.
 #pragma once
 
+#include <functional>
+
+#include "app/GameScene.h"
 #include "app/Options.h"
 #include "app/Settings.h"
 
@@ -12,15 +15,24 @@ class App {
  public:
   static constexpr int EXIT_OK = 0;
 
-  explicit App(Options options) : options_(std::move(options)) {}
+  using SceneBuilder = std::function<void(const Settings&)>;
+
+  // buildScene makes the game scene's objects (GameScene::Build; tests pass their own).
+  explicit App(Options options, SceneBuilder buildScene = GameScene::Build)
+      : options_(std::move(options)), buildScene_(std::move(buildScene)) {}
 
   // Everything the program does after parsing its arguments; returns the exit status.
   [[nodiscard]] int Run();
 
  private:
+  // The frame loop: a manual clock stepped as fast as possible when headless, else the real clock
+  // paced to the frame rate. Ends when --seconds of clock time have passed, Application::Quit is
+  // called or SIGINT/SIGTERM arrives; then the quit path: OnApplicationQuit to every behaviour,
+  // the world torn down (OnDisable, OnDestroy), the preferences saved.
   [[nodiscard]] int RunGame(const Settings& settings);
 
   Options options_;
+  SceneBuilder buildScene_;
 };
 
 }  // namespace sixths

@@ -62,7 +62,7 @@ const OptionRow OPTION_ROWS[] = {
        o.headless = true;
        return {};
      }},
-    {"--seconds", "S", "stop after S seconds of game time",
+    {"--seconds", "S", "stop after S seconds of game-clock time (not slowed by the time scale)",
      [](Options& o, std::string_view v) -> Result<void> {
        const auto seconds = NumberText::TryParseDouble(v);
        if (!seconds || !std::isfinite(*seconds) || *seconds < 0) {
@@ -71,12 +71,12 @@ const OptionRow OPTION_ROWS[] = {
        o.seconds = *seconds;
        return {};
      }},
-    {"--seed", "N", "seed the game's random numbers with N (0 to 2^64-1) for a repeatable run",
+    {"--seed", "N", "seed the game's random numbers with N (0 to 4294967295) for a repeatable run",
      [](Options& o, std::string_view v) -> Result<void> {
-       std::uint64_t seed = 0;
+       std::uint32_t seed = 0;
        const auto parsed = std::from_chars(v.data(), v.data() + v.size(), seed);
        if (v.empty() || parsed.ec != std::errc{} || parsed.ptr != v.data() + v.size()) {
-         return Error{fmt::format("--seed needs a whole number from 0 to 18446744073709551615 (got '{}')", v)};
+         return Error{fmt::format("--seed needs a whole number from 0 to 4294967295 (got '{}')", v)};
        }
        o.seed = seed;
        return {};

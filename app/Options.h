@@ -29,7 +29,8 @@ struct Options {
   bool headless = false;
   // Stop after this much game time; absent means run until quit.
   std::optional<double> seconds;
-  std::optional<std::uint64_t> seed;
+  // The seed of the engine's random numbers (Random::InitState).
+  std::optional<std::uint32_t> seed;
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> configFile;
   std::optional<PrefsCommand> prefs;

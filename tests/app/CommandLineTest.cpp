@@ -29,7 +29,7 @@ TEST(CommandLineTest, GameOptions) {
   EXPECT_FALSE(plain.Value().headless);
   EXPECT_FALSE(plain.Value().seconds);
   EXPECT_TRUE(ParseWords({"--help"}).Value().help);
-  EXPECT_EQ(ParseWords({"--seed", "18446744073709551615"}).Value().seed, 18446744073709551615u);
+  EXPECT_EQ(ParseWords({"--seed", "4294967295"}).Value().seed, 4294967295u);
 
   auto window = ParseWords({"--window", "540x1170", "--safe-area", "90,60,0,12"});
   ASSERT_TRUE(window) << window.ErrorMessage();
@@ -80,7 +80,7 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrong) {
       {{"--seconds", "1,5"}, "(got '1,5')"},
       {{"--seconds", "Infinity"}, "(got 'Infinity')"},
       {{"--seed", "-3"}, "--seed needs a whole number"},
-      {{"--seed", "18446744073709551616"}, "--seed needs a whole number"},
+      {{"--seed", "4294967296"}, "--seed needs a whole number"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--data-dir="}, "--data-dir needs a directory"},
       {{"play"}, "unknown command 'play'"},

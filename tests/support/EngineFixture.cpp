@@ -2,13 +2,18 @@
 
 #include <cmath>
 
+#include "platform/engine/DateTime.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Time.h"
 
 namespace sixths::testing {
 
 void EngineFixture::SetUp() {
   Engine::Reset();
+  // Each test starts with empty preferences and the system clock behind DateTime::UtcNow.
+  PlayerPrefs::UseStore(nullptr);
+  DateTime::SetUtcNowSource(nullptr);
   Engine::UseClock(std::make_unique<ManualClock>());
   Debug::ClearSinks();
   log_ = std::make_shared<MemoryLogSink>();
@@ -17,6 +22,8 @@ void EngineFixture::SetUp() {
 
 void EngineFixture::TearDown() {
   Engine::Reset();
+  PlayerPrefs::UseStore(nullptr);
+  DateTime::SetUtcNowSource(nullptr);
   Debug::ClearSinks();
   Debug::AddSink(std::make_shared<ConsoleLogSink>());
 }

@@ -1,6 +1,7 @@
 // The base fixture for tests that use the runtime: resets the whole engine before and after each test,
-// drives frames on a manual clock (1/60 s steps) and captures the log in a MemoryLogSink (the console
-// sink is detached meanwhile, so expected error lines do not clutter the output).
+// starts each test with empty in-memory preferences, drives frames on a manual clock (1/60 s steps)
+// and captures the log in a MemoryLogSink (the console sink is detached meanwhile, so expected error
+// lines do not clutter the output).
 #pragma once
 
 #include <gtest/gtest.h>
