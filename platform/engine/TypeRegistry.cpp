@@ -106,9 +106,11 @@ std::string TypeRegistry::Demangle(const char* mangled) {
   return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
 }
 
-std::string TypeRegistry::NameOf(const Object& obj) {
-  if (const TypeInfo* info = OfObject(obj)) return info->name;
-  std::string name = Demangle(typeid(obj).name());
+std::string TypeRegistry::NameOf(const Object& obj) { return NameOfType(typeid(obj)); }
+
+std::string TypeRegistry::NameOfType(const std::type_info& type) {
+  if (const TypeInfo* info = Of(std::type_index(type))) return info->name;
+  std::string name = Demangle(type.name());
   // Drop namespaces for messages, but keep template arguments whole.
   const auto angle = name.find('<');
   const auto colons = name.rfind("::", angle);

@@ -68,6 +68,8 @@ class TypeRegistry {
 
   // The readable (demangled, namespace-free) C++ name of obj's dynamic type, for messages.
   [[nodiscard]] static std::string NameOf(const Object& obj);
+  // The same for a static type: the registered simple name, else the C++ name without namespaces.
+  [[nodiscard]] static std::string NameOfType(const std::type_info& type);
   [[nodiscard]] static std::string Demangle(const char* mangled);
 
  private:
