@@ -1,0 +1,19 @@
+// Keeps the interface at a suitable size for the camera's view: every frame it sets the height of
+// the canvas scaler's reference resolution from the half-width of the view in world units, 2727 for
+// narrow views, 2200 for wide ones and a straight line between.
+#pragma once
+
+namespace sixths {
+
+class CanvasRefiner {
+ public:
+  static constexpr float WIDE_VIEW = 3.46f;
+  static constexpr float NARROW_VIEW = 2.76f;
+  static constexpr float WIDE_HEIGHT = 2200.f;
+  static constexpr float NARROW_HEIGHT = 2727.f;
+
+  // The reference height for a view half-width w (orthographic size × aspect).
+  [[nodiscard]] static float ReferenceHeight(float halfWidth);
+};
+
+}  // namespace sixths

@@ -1,0 +1,83 @@
+#include "platform/render/Animator.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+
+namespace sixths {
+
+Animator::Clip Animator::Punch(float extraScale, float duration) {
+  return Clip{Clip::Kind::Punch, extraScale, duration, 1.f};
+}
+
+Animator::Clip Animator::Shake(float degrees, float duration, float cycles) {
+  return Clip{Clip::Kind::Shake, degrees, duration, cycles};
+}
+
+void Animator::SetClip(std::string trigger, Clip clip) {
+  for (auto& [name, existing] : clips_) {
+    if (name == trigger) {
+      existing = clip;
+      return;
+    }
+  }
+  clips_.emplace_back(std::move(trigger), clip);
+}
+
+void Animator::SetTrigger(const std::string& trigger) {
+  fired_.push_back(trigger);
+  for (const auto& [name, clip] : clips_) {
+    if (name != trigger) continue;
+    Remove();
+    current_ = clip;
+    elapsed_ = 0.f;
+    playing_ = clip.duration > 0.f;
+    return;
+  }
+}
+
+void Animator::Update() {
+  if (!playing_) return;
+  elapsed_ += Time::deltaTime();
+  if (elapsed_ >= current_.duration) {
+    Remove();
+    playing_ = false;
+    return;
+  }
+  Apply(elapsed_ / current_.duration);
+}
+
+void Animator::OnDisable() {
+  Remove();
+  playing_ = false;
+}
+
+void Animator::Apply(float t) {
+  Transform* target = transform();
+  if (current_.kind == Clip::Kind::Punch) {
+    const float add = current_.amount * std::sin(std::numbers::pi_v<float> * t);
+    const Vector3 s = target->localScale();
+    const float delta = add - appliedScale_;
+    target->SetLocalScale(Vector3(s.x + delta, s.y + delta, s.z));
+    appliedScale_ = add;
+  } else {
+    const float add = current_.amount * (1.f - t) * std::sin(2.f * std::numbers::pi_v<float> * current_.cycles * t);
+    target->SetLocalRotation(target->localRotation() + add - appliedRotation_);
+    appliedRotation_ = add;
+  }
+}
+
+void Animator::Remove() {
+  Transform* target = transform();
+  if (appliedScale_ != 0.f) {
+    const Vector3 s = target->localScale();
+    target->SetLocalScale(Vector3(s.x - appliedScale_, s.y - appliedScale_, s.z));
+  }
+  if (appliedRotation_ != 0.f) target->SetLocalRotation(target->localRotation() - appliedRotation_);
+  appliedScale_ = 0.f;
+  appliedRotation_ = 0.f;
+}
+
+}  // namespace sixths

@@ -1,0 +1,41 @@
+#include "platform/render/Animator.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "support/EngineFixture.h"
+
+namespace sixths {
+namespace {
+
+class AnimatorTest : public testing::EngineFixture {};
+
+TEST_F(AnimatorTest, ClipsPlayOnTheirTriggerAndLeaveTheTransformAsTheyFoundIt) {
+  GameObject* object = GameObject::Create("Slot");
+  auto* animator = object->AddComponent<Animator>();
+  animator->SetClip("onClick", Animator::Punch(0.2f, 0.2f));
+  animator->SetClip("shake", Animator::Shake(10.f, 0.4f, 3.f));
+  object->transform()->SetLocalScale(Vector3(2.f, 2.f, 1.f));
+
+  animator->SetTrigger("onClick");
+  StepSeconds(0.1);
+  EXPECT_NEAR(object->transform()->localScale().x, 2.2f, 0.01f);  // the peak, half way
+  StepSeconds(0.15);
+  EXPECT_FALSE(animator->IsPlaying());
+  EXPECT_FLOAT_EQ(object->transform()->localScale().x, 2.f);
+
+  animator->SetTrigger("shake");
+  StepSeconds(0.05);
+  EXPECT_NE(object->transform()->localRotation(), 0.f);
+  object->transform()->SetLocalRotation(object->transform()->localRotation() + 90.f);  // someone else turns it
+  StepSeconds(0.5);
+  EXPECT_NEAR(object->transform()->localRotation(), 90.f, 1e-4f);
+
+  animator->SetTrigger("unknown");
+  EXPECT_FALSE(animator->IsPlaying());
+  EXPECT_EQ(animator->firedTriggers(), (std::vector<std::string>{"onClick", "shake", "unknown"}));
+}
+
+}  // namespace
+}  // namespace sixths
