@@ -1,0 +1,300 @@
+#include "game/MainController.h"
+
+#include <fmt/format.h>
+
+#include "game/EngineRandom.h"
+#include "game/GameConfig.h"
+#include "game/LevelGoal.h"
+#include "game/Prefs.h"
+#include "game/SavedDataCodec.h"
+#include "game/Slice.h"
+#include "game/Slot.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/NumberText.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/Tween.h"
+
+namespace sixths {
+
+namespace {
+
+int BaseScore() {
+  const GameConfig* config = GameConfig::instance.Get();
+  return config != nullptr ? config->baseScore : GameConfig::DEFAULT_BASE_SCORE;
+}
+
+}  // namespace
+
+MainController::MainController() : generator_(EngineRandom::Shared()) {}
+
+void MainController::Awake() {
+  // The persistent master object exists once; a later scene load finds it already there.
+  if (!masterObject_ && gameMaster) {
+    GameObject* master = Instantiate(*gameMaster);
+    if (master != nullptr) {
+      DontDestroyOnLoad(master);
+      masterObject_ = master;
+    }
+  }
+  instance = this;
+}
+
+void MainController::Start() {
+  fullScore = LevelGoal::For(BaseScore(), Prefs::CurrentLevel());
+  SetScore(Prefs::CurrentScore());
+  SetCurrentLevel(Prefs::CurrentLevel());
+  Prefs::SetSoundEnabled(Prefs::IsSoundEnabled());
+  Prefs::SetVibrateEnabled(Prefs::IsVibrateEnabled());
+
+  const int look = Prefs::CurrentSliceItem();
+  if (look >= 0 && static_cast<std::size_t>(look) < sliceCollection.size()) {
+    currentSliceSprite = sliceCollection[static_cast<std::size_t>(look)];
+  } else if (!sliceCollection.empty()) {
+    Debug::Log(fmt::format("Prefs: stored {} = {} names no look, using look 0", Prefs::CURRENT_SLICE_ITEM_KEY, look));
+    currentSliceSprite = sliceCollection.front();
+  }
+  Prefs::SetSliceUnlocked(0, true);
+
+  Invoke([] { Debug::Log(DO_SOMETHING_LOG); }, DO_SOMETHING_DELAY);
+  Invoke([this] { LayOutBoard(); }, LAYOUT_DELAY);
+}
+
+void MainController::Update() {
+  // KEYS: O, Q, U, escape once Input lands
+}
+
+void MainController::OnApplicationPause(bool paused) { onApplicationPauseChanged(paused); }
+
+void MainController::OnApplicationQuit() { OnQuitGame(); }
+
+int MainController::Score() const { return Prefs::CurrentScore(); }
+
+void MainController::SetScore(int value) {
+  Prefs::SetCurrentScore(value);
+  ShowScore(value);
+  if (value >= fullScore) CompleteLevel();
+}
+
+int MainController::CurrentLevel() const { return Prefs::CurrentLevel(); }
+
+void MainController::SetCurrentLevel(int value) { Prefs::SetCurrentLevel(value); }
+
+bool MainController::HasMove(const Turn& aTurn) const { return FirstSlotFor(aTurn) >= 0; }
+
+int MainController::FirstSlotFor(const Turn& aTurn) const {
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const Slot* slot = slots[i].Get();
+    if (slot != nullptr && slot->HasMove(aTurn)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Turn MainController::GetNewTurn() {
+  return generator_.GetNewTurn([this](const Turn& turn) { return HasMove(turn); });
+}
+
+void MainController::ShowTurn() {
+  Transform* center = centerTr.Get();
+  if (Slice* prefab = slicePrefabs[static_cast<std::size_t>(currentTurn.type)].Get(); prefab && center) {
+    Slice* piece = Instantiate(*prefab, center);
+    if (piece != nullptr) {
+      piece->transform()->SetLocalScale(Vector3::zero());
+      piece->ApplyAngle(currentTurn.angle);
+      piece->SetSprite(currentSliceSprite);
+    }
+    currentSlice = piece;
+  }
+  Transform* comingUp = comingUpTr.Get();
+  if (Slice* prefab = comingSlicePrefabs[static_cast<std::size_t>(nextTurn.type)].Get(); prefab && comingUp) {
+    Slice* piece = Instantiate(*prefab, comingUp);
+    if (piece != nullptr) {
+      Transform* pieceTr = piece->transform();
+      pieceTr->SetLocalScale(Vector3::one() * NEXT_PIECE_SCALE);
+      pieceTr->SetLocalRotation(static_cast<float>(nextTurn.angle) * Slice::DEGREES_PER_SIXTH);
+      piece->angle = nextTurn.angle;
+      pieceTr->SetPosition(comingUp->position() + Vector3::right() * NEXT_PIECE_SLIDE_FROM);
+      Tween::Move(pieceTr, comingUp->position(), NEXT_PIECE_SLIDE_TIME);
+    }
+    nextSlice = piece;
+  }
+}
+
+void MainController::NextTurn() {
+  if (Slice* coming = nextSlice.Get()) {
+    Tween::Scale(coming->transform(), 0.f, NEXT_PIECE_SHRINK_TIME);
+    Destroy(coming->gameObject(), NEXT_PIECE_SHRINK_TIME);
+  }
+  currentTurn = nextTurn;
+  nextTurn = GetNewTurn();
+  ShowTurn();
+  if (!HasMove(currentTurn)) OutofMove();
+}
+
+void MainController::CompleteLevel() {
+  // Placements go on during the level-change second; their score writes must not complete the
+  // same level again (each completion would add another level).
+  if (levelChangePending_) return;
+  levelChangePending_ = true;
+  ShowOverlay(levelCompleteObj.Get());
+  Prefs::ClearSavedData();
+  Invoke([this] { LevelChange(); }, LEVEL_CHANGE_DELAY);
+}
+
+void MainController::LevelChange() {
+  levelChangePending_ = false;
+  onLevelChangeBegin();
+  if (GameObject* screen = levelCompleteObj.Get()) screen->SetActive(false);
+  const int level = Prefs::CurrentLevel() + 1;
+  SetCurrentLevel(level);
+  SetupNewGame();
+  onLevelGameSetUp(level);
+  onLevelChanged(level);
+}
+
+void MainController::SetupNewGame() {
+  ++gameNumber_;
+  fullScore = LevelGoal::For(BaseScore(), Prefs::CurrentLevel());
+  SetScore(0);
+  hasNoMove = false;
+  numWatchAdToContinue = 0;
+  for (const Ref<Slot>& slot : slots) {
+    if (slot) slot->Clear();
+  }
+  if (currentSlice) Destroy(currentSlice->gameObject());
+  if (nextSlice) Destroy(nextSlice->gameObject());
+  currentSlice = nullptr;
+  nextSlice = nullptr;
+  generator_.Clear();
+  currentTurn = GetNewTurn();
+  nextTurn = GetNewTurn();
+  ShowTurn();
+}
+
+void MainController::OutofMove() {
+  hasNoMove = true;
+  ShowOverlay(outofMoveObj.Get());
+  Invoke([this] { AfterOutOfMove(); }, OUT_OF_MOVE_DELAY);
+}
+
+void MainController::AfterOutOfMove() {
+  if (GameObject* screen = outofMoveObj.Get()) screen->SetActive(false);
+  SetupNewGame();
+}
+
+void MainController::LayOutBoard() {
+  const std::string text = Prefs::SavedData();
+  bool restored = false;
+  if (!text.empty()) {
+    auto parsed = SavedDataCodec::Parse(text);
+    if (parsed.data) {
+      currentTurn = parsed.data->currentTurn;
+      nextTurn = parsed.data->nextTurn;
+      for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i]) slots[i]->SetData(parsed.data->slotDatas[i].sliceDatas);
+      }
+      restored = true;
+    } else {
+      Debug::Log(fmt::format("The saved board is unreadable ({}); laying out a fresh board", parsed.error));
+    }
+  }
+  if (!restored) {
+    currentTurn = GetNewTurn();
+    nextTurn = GetNewTurn();
+  }
+  ShowTurn();
+  onStartupFinished();
+}
+
+SavedData MainController::BuildSavedData() const {
+  SavedData data;
+  data.currentTurn = currentTurn;
+  data.nextTurn = nextTurn;
+  data.slotDatas.resize(slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const Slot* slot = slots[i].Get();
+    if (slot == nullptr) continue;
+    for (const Ref<GameObject>& object : slot->slices) {
+      if (!object) continue;
+      if (const Slice* piece = object->GetComponent<Slice>()) {
+        data.slotDatas[i].sliceDatas.push_back({piece->type, piece->angle});
+      }
+    }
+  }
+  return data;
+}
+
+void MainController::OnQuitGame() {
+  if (hasNoMove) {
+    SetScore(0);
+    Prefs::ClearSavedData();
+    return;
+  }
+  Prefs::SetSavedData(SavedDataCodec::ToJson(BuildSavedData()));
+}
+
+void MainController::OnPauseClick() {
+  onPauseClicked();
+  FadeIn(pauseScreenObj.Get());
+  PlayButton();
+}
+
+void MainController::OnPauseClose() {
+  FadeOut(pauseScreenObj.Get());
+  PlayButton();
+}
+
+void MainController::OnHomeClick() {
+  if (GameObject* home = homeScreenObj.Get()) home->SetActive(true);
+  if (GameObject* pause = pauseScreenObj.Get()) pause->SetActive(false);
+  FadeIn(homeScreenObj.Get());
+  PlayButton();
+}
+
+void MainController::OnPlayHomeClick() {
+  FadeOut(homeScreenObj.Get());
+  PlayButton();
+  onPlayHomeClicked();
+}
+
+void MainController::OnReplayClick() {
+  if (GameObject* pause = pauseScreenObj.Get()) pause->SetActive(false);
+  SetupNewGame();
+  PlayButton();
+}
+
+void MainController::OnRateClick() { PlayButton(); }
+
+void MainController::ShowHitsScreen() { onHintScreenRequested(); }
+void MainController::PlayButton() { onFeedback(Feedback::Button); }
+void MainController::PlayAddToSlot() { onFeedback(Feedback::AddToSlot); }
+void MainController::PlayExplosion() { onFeedback(Feedback::Explosion); }
+void MainController::LightVibration() { onFeedback(Feedback::LightVibration); }
+void MainController::HeavyVibration() { onFeedback(Feedback::HeavyVibration); }
+
+void MainController::ShowScore(int value) { (void)value; }
+
+void MainController::ShowOverlay(GameObject* screen) {
+  if (screen == nullptr) return;
+  screen->SetActive(true);
+  if (Transform* text = screen->transform()->Find(POP_TEXT_CHILD)) {
+    text->SetLocalScale(Vector3::zero());
+    Tween::Scale(text, 1.f, TEXT_POP_TIME).SetEase(textEase);
+  }
+}
+
+void MainController::FadeIn(GameObject* screen) {
+  if (screen == nullptr) return;
+  screen->SetActive(true);
+}
+
+void MainController::FadeOut(GameObject* screen) {
+  if (screen == nullptr) return;
+  Ref<GameObject> target = screen;
+  Tween::Value(1.f, 0.f, FADE_TIME, [](float) {}, screen).OnComplete([target] {
+    if (target) target->SetActive(false);
+  });
+}
+
+}  // namespace sixths

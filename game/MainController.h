@@ -1,0 +1,198 @@
+// The single controller of the game scene: score, level and goal, the cycle of turns around the
+// slots' placements, level completion, running out of moves, the overlay screens and their buttons,
+// the developer keys, and the saved board at start-up and quit. Slots, the input layer and the app
+// (scene assembly, scripts, autoplay) call it through `instance`.
+//
+// Later features attach at the named events below (each says where it is raised); the controller's
+// own behaviour never depends on anyone listening.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/SavedData.h"
+#include "game/SliceType.h"
+#include "game/TurnGenerator.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Color.h"
+#include "platform/engine/Ease.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Ref.h"
+#include "platform/render/Sprite.h"
+
+namespace sixths {
+
+class GameObject;
+class Slice;
+class Slot;
+class Transform;
+
+class MainController : public Behaviour {
+ public:
+  // Timings of the session, in game seconds.
+  static constexpr float LAYOUT_DELAY = 0.3f;
+  static constexpr float DO_SOMETHING_DELAY = 0.5f;
+  static constexpr float LEVEL_CHANGE_DELAY = 1.f;
+  static constexpr float OUT_OF_MOVE_DELAY = 0.8f;
+  static constexpr float FADE_TIME = 0.3f;
+  static constexpr float TEXT_POP_TIME = 0.5f;
+  static constexpr float NEXT_PIECE_SHRINK_TIME = 0.3f;
+  static constexpr float NEXT_PIECE_SLIDE_TIME = 0.3f;
+  // The coming piece is drawn smaller and slides in from this far to the right.
+  static constexpr float NEXT_PIECE_SCALE = 0.8f;
+  static constexpr float NEXT_PIECE_SLIDE_FROM = 2.f;
+  static constexpr int TARGET_FRAME_RATE = 60;
+  static constexpr const char* DO_SOMETHING_LOG = "Do something event";
+  // The child of an overlay whose text pops in.
+  static constexpr const char* POP_TEXT_CHILD = "Text";
+
+  // The feedback kinds the placements and buttons ask for.
+  enum class Feedback { Button, AddToSlot, Explosion, LightVibration, HeavyVibration };
+
+  static inline Ref<MainController> instance;
+
+  // --- scene references (set by the scene assembly)
+  std::array<Ref<Slot>, 6> slots;
+  // Piece templates by kind: full size (current and placed pieces) and coming-up size.
+  std::array<Ref<Slice>, SLICE_TYPE_COUNT> slicePrefabs;
+  std::array<Ref<Slice>, SLICE_TYPE_COUNT> comingSlicePrefabs;
+  Ref<Transform> centerTr;
+  Ref<Transform> comingUpTr;
+  // The clearing effect made at every filled position of an exploding slot.
+  Ref<GameObject> sliceExplosion;
+  Ref<GameObject> outofMoveObj;
+  Ref<GameObject> levelCompleteObj;
+  Ref<GameObject> pauseScreenObj;
+  Ref<GameObject> homeScreenObj;
+  // The persistent master object's template; made once at wake-up when set.
+  Ref<GameObject> gameMaster;
+  Ease textEase = Ease::OutBack;
+  Color progressColor = Color::white();
+  // The looks of the pieces; index 0 is always unlocked.
+  std::vector<Sprite> sliceCollection;
+
+  // --- state
+  int fullScore = 0;
+  Turn currentTurn;
+  Turn nextTurn;
+  Ref<Slice> currentSlice;
+  Ref<Slice> nextSlice;
+  Sprite currentSliceSprite;
+  // Out of moves: slots ignore taps until the next game.
+  bool hasNoMove = false;
+  // Continues asked for in this game; every new game starts it at 0.
+  int numWatchAdToContinue = 0;
+
+  // --- extension points
+  // The end of start-up, once the board is laid out (the banner is asked for here).
+  Event<> onStartupFinished;
+  // The pause button, before the pause screen fades in (an interstitial is asked for here).
+  Event<> onPauseClicked;
+  // The level-change call: first step, before the level-complete screen is hidden.
+  Event<> onLevelChangeBegin;
+  // The level-change call, right after the new game at the new level (look unlocks).
+  Event<int> onLevelGameSetUp;
+  // The level-change call, last step (the progress report).
+  Event<int> onLevelChanged;
+  // The application's pause state changed (true: paused).
+  Event<bool> onApplicationPauseChanged;
+  // The home screen's play button (the tutorial advances here).
+  Event<> onPlayHomeClicked;
+  // A landing that cleared slots, after its own feedback (the review check).
+  Event<> onClearingLanding;
+  // Feedback asked for by placements and buttons (sound and haptics play here).
+  Event<Feedback> onFeedback;
+  // A clearing emptied a neighbouring slot (the one-time hint screen).
+  Event<> onHintScreenRequested;
+  // The developer key U (the look-unlocked screen).
+  Event<> onUnlockedScreenKey;
+  // Asked on every slot tap; false ignores the tap (the tutorial points at one slot at a time).
+  std::function<bool(const Slot&)> tapGate;
+
+  MainController();
+
+  // The stored level score; writing stores it, shows it, refreshes the fill and completes the level
+  // when it reaches the goal.
+  [[nodiscard]] int Score() const;
+  void SetScore(int value);
+  // The stored level; writing stores it and shows it and the next one.
+  [[nodiscard]] int CurrentLevel() const;
+  void SetCurrentLevel(int value);
+
+  // True when some slot, asked in ring order, takes the turn.
+  [[nodiscard]] bool HasMove(const Turn& aTurn) const;
+  // The first slot (in ring order) that takes the turn, or -1.
+  [[nodiscard]] int FirstSlotFor(const Turn& aTurn) const;
+
+  [[nodiscard]] Turn GetNewTurn();
+  void SubmitSlice(SliceType type, int angle) { generator_.SubmitSlice(type, angle); }
+  [[nodiscard]] bool CheckSlice(int angle) const { return generator_.CheckSlice(angle); }
+  [[nodiscard]] int GetOtherSliceAngle(int angle) { return generator_.GetOtherSliceAngle(angle); }
+  [[nodiscard]] static constexpr int SliceCheckCount() { return TurnGenerator::SliceCheckCount(); }
+  [[nodiscard]] const TurnGenerator& generator() const { return generator_; }
+  // Where the turn generator draws from (the engine's seeded Random unless a test sets another).
+  void SetRandomSource(IRandomSource& random) { generator_.SetRandomSource(random); }
+
+  // After a landing: the coming piece becomes current, a new one comes up, and the player is out of
+  // moves when no slot takes the new current piece.
+  void NextTurn();
+  // Makes the current piece at the centre (at zero scale, grown by its appearance) and the coming
+  // piece sliding in beside it, from currentTurn and nextTurn.
+  void ShowTurn();
+  void OutofMove();
+  void SetupNewGame();
+  // The board as it would be saved now.
+  [[nodiscard]] SavedData BuildSavedData() const;
+  // The quit-time save: the board in progress, or a reset score and no board when out of moves.
+  void OnQuitGame();
+
+  // --- buttons
+  void OnPauseClick();
+  void OnPauseClose();
+  void OnHomeClick();
+  void OnPlayHomeClick();
+  void OnReplayClick();
+  void OnRateClick();
+
+  // --- feedback and hint (raised as events for the sound, haptics and hint features)
+  void ShowHitsScreen();
+  void PlayButton();
+  void PlayAddToSlot();
+  void PlayExplosion();
+  void LightVibration();
+  void HeavyVibration();
+
+  // True from reaching the goal until the level-change call has run.
+  [[nodiscard]] bool isLevelChangePending() const { return levelChangePending_; }
+  // Counts new games; a placement started in an earlier game is void.
+  [[nodiscard]] unsigned gameNumber() const { return gameNumber_; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  void CompleteLevel();
+  void LevelChange();
+  // What follows running out of moves, OUT_OF_MOVE_DELAY later: the screen goes and a new game
+  // starts (the continue offer takes this place when ads are in).
+  void AfterOutOfMove();
+  // Restores the saved board or deals a fresh pair of turns, then shows them.
+  void LayOutBoard();
+  void ShowScore(int value);
+  void ShowOverlay(GameObject* screen);
+  void FadeIn(GameObject* screen);
+  void FadeOut(GameObject* screen);
+
+  TurnGenerator generator_;
+  bool levelChangePending_ = false;
+  unsigned gameNumber_ = 0;
+  static inline Ref<GameObject> masterObject_;
+};
+
+}  // namespace sixths
