@@ -15,6 +15,7 @@
 #include "platform/engine/NumberText.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Tween.h"
+#include "platform/render/Input.h"
 
 namespace sixths {
 
@@ -62,7 +63,10 @@ void MainController::Start() {
 }
 
 void MainController::Update() {
-  // KEYS: O, Q, U, escape once Input lands
+  if (Input::GetKeyDown(KeyCode::O)) OutofMove();
+  if (Input::GetKeyDown(KeyCode::Q)) OnQuitGame();
+  if (Input::GetKeyDown(KeyCode::U)) onUnlockedScreenKey();
+  if (Input::GetKeyDown(KeyCode::Escape)) Application::Quit();
 }
 
 void MainController::OnApplicationPause(bool paused) { onApplicationPauseChanged(paused); }

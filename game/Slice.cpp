@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Tween.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace sixths {
 
@@ -18,7 +19,7 @@ void Slice::ApplyAngle(int newAngle) {
 }
 
 void Slice::SetSprite(const Sprite& sprite) {
-  (void)sprite;
+  for (SpriteRenderer* image : gameObject()->GetComponentsInChildren<SpriteRenderer>()) image->sprite = sprite;
 }
 
 void Slice::AddScoreEffect() {

@@ -6,7 +6,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/NumberText.h"
 #include "platform/engine/Tween.h"
+#include "platform/render/TextMesh.h"
 
 namespace sixths {
 
@@ -190,7 +192,10 @@ void Slot::AddScoreEffect() {
         if (made == nullptr) return;
         made->transform()->SetLocalScale(Vector3::zero());
         made->transform()->SetPosition(image()->position());
-        (void)count;
+        if (auto* text = made->GetComponent<TextMesh>()) {
+          text->text = "+" + NumberText::ToText(count);
+          text->fontSize = ADD_SCORE_FONT_SIZE;
+        }
         Destroy(made, ADD_SCORE_LIFETIME);
       },
       ADD_SCORE_DELAY);

@@ -11,6 +11,7 @@
 #include "game/Turn.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
+#include "platform/render/ITapHandler.h"
 #include "platform/render/Sprite.h"
 
 namespace sixths {
@@ -20,7 +21,7 @@ class MainController;
 class Slice;
 class Transform;
 
-class Slot : public Behaviour {
+class Slot : public Behaviour, public ITapHandler {
  public:
   // The current piece's flight into the slot.
   static constexpr float FLIGHT_TIME = 0.2f;
@@ -39,7 +40,7 @@ class Slot : public Behaviour {
   // landed or bounced back. Shared by all slots.
   static inline bool isLocked = false;
 
-  // Template of the floating "+N" count shown when the slot clears.
+  // Template of the floating "+N" count shown when the slot clears (a TextMesh).
   Ref<GameObject> addScorePrefab;
   // The positions; `state.isFilled[p]` is true when a piece covers position p.
   SlotState state;
@@ -54,7 +55,7 @@ class Slot : public Behaviour {
 
   // The tap handler: drops the current piece into this slot when nothing else is placing, the
   // player has a move and a piece exists; otherwise ignores the tap.
-  void OnTap();
+  void OnTap() override;
 
   // When the slot is full: the counts, then the explosions of this slot, the next and the previous
   // one on the ring; asks for the hint screen when a neighbour held a piece. Returns whether the

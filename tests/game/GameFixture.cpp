@@ -9,6 +9,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
+#include "platform/render/TextMesh.h"
 
 namespace sixths::testing {
 
@@ -53,6 +54,7 @@ void GameFixture::BuildScene() {
     GameObject::Create("GameConfig")->AddComponent<GameConfig>();
     GameObject* plusOne = GameObject::CreateTemplate("PlusOne");
     GameObject* count = GameObject::CreateTemplate("SlotCount");
+    count->AddComponent<TextMesh>();
     GameObject* explosion = GameObject::CreateTemplate("Explosion");
 
     auto* controller = GameObject::Create("MainController")->AddComponent<MainController>();
@@ -104,6 +106,15 @@ void GameFixture::Lay(int i, const std::vector<SliceData>& pieces) { slot(i).Set
 void GameFixture::Place(int i) {
   slot(i).OnTap();
   StepSeconds(AFTER_FLIGHT);
+}
+
+std::vector<std::string> GameFixture::TextsNamed(const std::string& name) {
+  std::vector<std::string> texts;
+  for (const auto& object : World::Objects()) {
+    if (!object || object->isTemplate() || object->IsBeingDestroyed() || object->name() != name) continue;
+    if (const auto* text = object->GetComponent<TextMesh>()) texts.push_back(text->text);
+  }
+  return texts;
 }
 
 int GameFixture::CountNamed(const std::string& name) {

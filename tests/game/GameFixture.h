@@ -29,6 +29,8 @@ class GameFixture : public EngineFixture {
   void Place(int slot);
   // Number of live scene objects with this name.
   [[nodiscard]] static int CountNamed(const std::string& name);
+  // The texts of the live scene objects with this name, in creation order.
+  [[nodiscard]] static std::vector<std::string> TextsNamed(const std::string& name);
 
   [[nodiscard]] MainController& controller() const { return *MainController::instance; }
   [[nodiscard]] Slot& slot(int i) const { return *controller().slots[static_cast<std::size_t>(i)]; }

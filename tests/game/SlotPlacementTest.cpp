@@ -146,7 +146,7 @@ TEST_F(SlotPlacementTest, ClearingShowsCountsAndEffectsAndAsksForTheHintOnlyWhen
   EXPECT_EQ(CountNamed("Explosion(Clone)"), 6);
   EXPECT_EQ(feedback, (std::vector{MainController::Feedback::HeavyVibration, MainController::Feedback::Explosion}));
   StepSeconds(Slot::ADD_SCORE_DELAY);
-  EXPECT_EQ(CountNamed("SlotCount(Clone)"), 1);  // "+3" on the filled slot
+  EXPECT_EQ(TextsNamed("SlotCount(Clone)"), std::vector<std::string>{"+3"});
   StepSeconds(Slot::EXPLOSION_LIFETIME);
   EXPECT_EQ(CountNamed("Explosion(Clone)"), 0);
 
@@ -158,7 +158,8 @@ TEST_F(SlotPlacementTest, ClearingShowsCountsAndEffectsAndAsksForTheHintOnlyWhen
   Place(0);
   EXPECT_EQ(hints, 1);
   StepSeconds(Slot::ADD_SCORE_DELAY);
-  EXPECT_EQ(CountNamed("SlotCount(Clone)"), 2);
+  // The filled slot shows its own piece count, the first neighbour 2, the empty one nothing.
+  EXPECT_EQ(TextsNamed("SlotCount(Clone)"), (std::vector<std::string>{"+4", "+2"}));
   for (int i : {0, 1, 5}) EXPECT_EQ(PieceCount(i), 0);
 }
 
