@@ -22,7 +22,7 @@ bool PlayerPrefsManager::_isPrefixSet = false;
 std::string PlayerPrefsManager::StoredKey(std::string_view key) {
   static std::once_flag once;
   std::call_once(once, [] {
-    _prefix = PREFIX;
+    _prefix = std::string(PREFIX);
     _isPrefixSet = true;
   });
   std::string stored;
