@@ -138,7 +138,8 @@ TEST_F(FileDownloadTest, ReportsProgressThenCompletesAndReplacesTheTarget) {
 
   const std::int64_t total = CHUNK * CHUNKS;
   const std::vector<Progress> seen = recorder.ProgressSeen();
-  ASSERT_FALSE(seen.empty());
+  ASSERT_GE(seen.size(), 2u) << "one report before the gate opens, more after";
+  EXPECT_LT(seen.front().BytesReceived, total);
   for (std::size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(i);
     if (i > 0) {

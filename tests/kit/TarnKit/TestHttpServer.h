@@ -24,6 +24,8 @@ class TestHttpServer {
     if (port_ <= 0) return false;
     // The socket listens from the bind on, so requests made before the loop starts simply queue.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() only reaches a server whose loop runs; wait for it so that Stop() can never miss it.
+    while (!server_.is_running()) std::this_thread::yield();
     return true;
   }
   void Stop() {
