@@ -1,0 +1,60 @@
+#include "app/RenderScriptCommands.h"
+
+#include <fmt/format.h>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/NumberText.h"
+
+namespace sixths {
+namespace {
+// Taps further out than this are mistakes, not positions on any screen.
+constexpr double MAX_COORDINATE = 100000.0;
+// How long Finish waits for a PNG still being written.
+constexpr std::chrono::seconds WRITE_WAIT{30};
+}  // namespace
+
+void RenderScriptCommands::Register(ScriptRunner& runner) {
+  runner.Register(SCREENSHOT, [this](const ScriptRunner::Arguments& args) {
+    if (args.rest.empty()) return ScriptRunner::Parsed::Error("screenshot needs a file name");
+    if (backend_.IsHeadless()) {
+      return ScriptRunner::Parsed::Error(
+          "screenshot needs a window, but sixths is running with --headless (run it without --headless, "
+          "under xvfb-run when there is no display)");
+    }
+    return ScriptRunner::Parsed::Run([this, path = args.rest] {
+      pending_.emplace_back(path, backend_.RequestScreenshot(path));
+      Debug::Log("Screenshot: " + path);
+    });
+  });
+  runner.Register(TAP, [this](const ScriptRunner::Arguments& args) {
+    const auto x = args.words.size() == 2 ? ScriptRunner::ParseSeconds(args.words[0]) : std::nullopt;
+    const auto y = args.words.size() == 2 ? ScriptRunner::ParseSeconds(args.words[1]) : std::nullopt;
+    if (!x || !y || *x > MAX_COORDINATE || *y > MAX_COORDINATE) {
+      return ScriptRunner::Parsed::Error("tap needs two pixel positions X Y, 0 or more, from the top left");
+    }
+    return ScriptRunner::Parsed::Run([this, point = PixelPoint{static_cast<float>(*x), static_cast<float>(*y)}] {
+      input_.Tap(point);
+    });
+  });
+}
+
+std::vector<std::string> RenderScriptCommands::Finish() {
+  std::vector<std::string> failures;
+  for (auto& [path, result] : pending_) {
+    std::string error;
+    try {
+      // A request whose frame was never drawn (the window hidden to the end) never completes.
+      error = result.wait_for(WRITE_WAIT) == std::future_status::ready
+                  ? result.get()
+                  : "screenshot " + path + " was not taken: no frame was drawn after it was asked for";
+    } catch (const std::future_error&) {
+      error = "screenshot " + path + " was not taken: the run ended before another frame was drawn";
+    }
+    if (!error.empty()) failures.push_back(error);
+    ++finished_;
+  }
+  pending_.clear();
+  return failures;
+}
+
+}  // namespace sixths
