@@ -24,8 +24,21 @@ SDL_Color ToSdl(Rgba c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 RendererFramePainter::RendererFramePainter(SDL_Renderer* renderer, FontLibrary& fonts)
     : renderer_(renderer), sprites_(renderer), texts_(renderer, fonts) {}
 
+RendererFramePainter::~RendererFramePainter() {
+  if (target_) SDL_DestroyTexture(target_);
+}
+
 void RendererFramePainter::Begin(Rgba clear, long long frame) {
   frame_ = frame;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  const PixelSize size = OutputSize();
+  if (target_ == nullptr || size != targetSize_) {
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.width, size.height);
+    targetSize_ = size;
+  }
+  // Without a target texture (a renderer that has none) frames go straight to the window.
+  if (target_) SDL_SetRenderTarget(renderer_, target_);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
@@ -123,12 +136,24 @@ bool RendererFramePainter::ReadPixels(std::vector<std::uint32_t>& pixels, PixelS
   return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), size.width * 4) == 0;
 }
 
-void RendererFramePainter::Present() { SDL_RenderPresent(renderer_); }
+void RendererFramePainter::Present() {
+  if (target_) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+  }
+  SDL_RenderPresent(renderer_);
+}
 
 PixelSize RendererFramePainter::OutputSize() {
+  // The window's size, whichever target is bound now.
+  SDL_Texture* bound = SDL_GetRenderTarget(renderer_);
+  if (bound) SDL_SetRenderTarget(renderer_, nullptr);
   int w = 0;
   int h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (bound) SDL_SetRenderTarget(renderer_, bound);
   return {w, h};
 }
 

@@ -1,5 +1,7 @@
 // Draws frames through an SDL renderer, for machines with a GPU: one texture per look and size
-// bucket, turned and tinted at draw time, which the GPU does for free.
+// bucket, turned and tinted at draw time, which the GPU does for free. Frames are drawn into a
+// target texture and then copied to the window, so that reading a frame back (screenshots) gets
+// every pixel even where other windows cover this one.
 #pragma once
 
 #include <memory>
@@ -16,6 +18,9 @@ namespace sixths {
 class RendererFramePainter final : public IFramePainter {
  public:
   RendererFramePainter(SDL_Renderer* renderer, FontLibrary& fonts);
+  ~RendererFramePainter() override;
+  RendererFramePainter(const RendererFramePainter&) = delete;
+  RendererFramePainter& operator=(const RendererFramePainter&) = delete;
 
   void Begin(Rgba clear, long long frame) override;
   void FillRect(const PixelRect& rect, Rgba color) override;
@@ -31,6 +36,8 @@ class RendererFramePainter final : public IFramePainter {
 
  private:
   SDL_Renderer* renderer_;
+  SDL_Texture* target_ = nullptr;
+  PixelSize targetSize_{};
   SpriteTextureCache sprites_;
   TextTextureCache texts_;
   long long frame_ = 0;
