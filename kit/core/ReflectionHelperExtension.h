@@ -16,6 +16,7 @@
 #include "kit/core/MemberAccessor.h"
 #include "platform/engine/MethodInfo.h"
 #include "platform/engine/Result.h"
+#include "platform/engine/TypeRegistry.h"
 
 namespace sixths {
 
@@ -66,6 +67,9 @@ class ReflectionHelperExtension {
   }
 
   // A static method of t or its base types, public or not; nullptr when none has that name.
+  [[nodiscard]] static const MethodInfo* GetStaticMethod(const TypeInfo& t, std::string_view methodName) {
+    return MemberAccessor::FindStaticMethod(t.type, methodName);
+  }
   [[nodiscard]] static const MethodInfo* GetStaticMethod(std::type_index t, std::string_view methodName) {
     return MemberAccessor::FindStaticMethod(t, methodName);
   }

@@ -25,11 +25,12 @@
 
 #include "platform/engine/MemberInfo.h"
 #include "platform/engine/MethodInfo.h"
+#include "platform/engine/Ref.h"
 
 namespace sixths {
 
-// How a member's C++ type maps to the values that reflection hands out. A null pointer and an empty
-// optional read as none (an empty std::any); an optional<U> is read and written as U.
+// How a member's C++ type maps to the values that reflection hands out. A null pointer, an empty Ref
+// and an empty optional read as none (an empty std::any); an optional<U> is read and written as U.
 template <typename V>
 struct MemberValueTraits {
   using Value = V;
@@ -51,6 +52,14 @@ struct MemberValueTraits<std::shared_ptr<U>> {
   static void Assign(std::shared_ptr<U>& target, const std::any& value) {
     target = std::any_cast<const std::shared_ptr<U>&>(value);
   }
+};
+
+// A handle whose object is gone (or was never set) reads as none, like a null pointer.
+template <typename U>
+struct MemberValueTraits<Ref<U>> {
+  using Value = Ref<U>;
+  static std::any ToAny(const Ref<U>& v) { return v ? std::any(v) : std::any(); }
+  static void Assign(Ref<U>& target, const std::any& value) { target = std::any_cast<const Ref<U>&>(value); }
 };
 
 template <typename U>
