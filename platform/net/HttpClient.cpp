@@ -206,9 +206,10 @@ HttpClient* HttpClient::Default() { return defaultClient.load(); }
 
 void HttpClient::SetDefault(HttpClient* client) { defaultClient.store(client); }
 
-HttpResponse HttpClient::Fetch(HttpRequest request, const HttpClientOptions& options) {
+HttpResponse HttpClient::Fetch(HttpRequest request, const HttpClientOptions& options, DownloadProgress progress) {
   GlobalInit();
   CurlTransfer transfer(std::move(request), options);
+  if (progress) transfer.OnProgress(std::move(progress));
   if (!transfer.Prepare()) return transfer.Failed();
   return transfer.Finish(curl_easy_perform(transfer.Handle()));
 }

@@ -46,8 +46,9 @@ class HttpClient {
   [[nodiscard]] static HttpClient* Default();
   static void SetDefault(HttpClient* client);
 
-  // Blocking GET or POST on the calling thread, to memory.
-  [[nodiscard]] static HttpResponse Fetch(HttpRequest request, const HttpClientOptions& options = {});
+  // Blocking GET or POST on the calling thread, to memory. `progress` may stop the transfer early.
+  [[nodiscard]] static HttpResponse Fetch(HttpRequest request, const HttpClientOptions& options = {},
+                                          DownloadProgress progress = {});
   // Blocking download to `file`: written to "<file>.part" and renamed over `file` only when complete,
   // so a failed download leaves any earlier file as it was. The response carries no body.
   [[nodiscard]] static HttpResponse Download(HttpRequest request, const std::filesystem::path& file,

@@ -1,0 +1,37 @@
+#include "platform/sdk/JsonLinesFile.h"
+
+#include <fstream>
+
+namespace sixths {
+
+JsonLinesFile::~JsonLinesFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+Result<void> JsonLinesFile::Append(const nlohmann::json& record) {
+  if (file_ == nullptr) {
+    std::error_code ignored;
+    if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ignored);
+    file_ = std::fopen(path_.c_str(), "ab");
+    if (file_ == nullptr) return Error{"cannot open " + path_.string() + " for appending"};
+  }
+  std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  line.push_back('\n');
+  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
+    return Error{"cannot write to " + path_.string()};
+  }
+  return {};
+}
+
+std::vector<nlohmann::json> JsonLinesFile::ReadAll(const std::filesystem::path& path) {
+  std::vector<nlohmann::json> records;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto record = nlohmann::json::parse(line, nullptr, false);
+    if (!record.is_discarded()) records.push_back(std::move(record));
+  }
+  return records;
+}
+
+}  // namespace sixths
