@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/PrefsTool.h"
 #include "app/QuitSignals.h"
+#include "app/WindowSession.h"
 #include "kit/core/CryptographyHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DataDirectory.h"
@@ -71,8 +72,11 @@ int App::RunGame(const Settings& settings) {
     Engine::UseClock(std::make_unique<ManualClock>(frameStep));
   } else {
     Engine::UseClock(std::make_unique<RealClock>());
-    Debug::Log("sixths: no window back-end is wired into the app yet; running the game loop on the real "
-               "clock without a window (--headless runs it on the manual clock)");
+  }
+  auto session = WindowSession::Open(options_, settings);
+  if (!session) {
+    fmt::print(stderr, "sixths: {}\n", session.ErrorMessage());
+    return WindowSession::EXIT_NO_WINDOW;
   }
   if (options_.seed) Random::InitState(*options_.seed);
   Application::SetDataPath(DataDirectory::Get().string());
@@ -81,21 +85,22 @@ int App::RunGame(const Settings& settings) {
   SceneManager::RegisterScene(std::string(GameScene::NAME), [this, &settings] { buildScene_(settings); });
   SceneManager::LoadScene(GameScene::NAME);
 
-  FramePacer pacer(settings.runtime.framesPerSecond);
   // Half a frame of slack, so that float rounding of the frame deltas neither adds nor drops a frame.
   const auto timeIsUp = [&] {
     return options_.seconds && Time::unscaledTimeAsDouble() + frameStep / 2 >= *options_.seconds;
   };
   while (!timeIsUp() && !Application::quitRequested() && !QuitSignals::Received()) {
-    Engine::Step();
-    if (!options_.headless) pacer.Pace();
+    session.Value()->RunFrame();
   }
 
   // The quit path, the same for every way of ending.
   Application::NotifyQuit();
+  const std::vector<std::string> failures = session.Value()->Finish();
+  for (const std::string& failure : failures) fmt::print(stderr, "sixths: {}\n", failure);
   Engine::Reset();
+  session.Value().reset();
   PlayerPrefs::Save();
-  return EXIT_OK;
+  return failures.empty() ? EXIT_OK : EXIT_SCREENSHOT_FAILED;
 }
 
 }  // namespace sixths

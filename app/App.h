@@ -14,6 +14,8 @@ namespace sixths {
 class App {
  public:
   static constexpr int EXIT_OK = 0;
+  // The run went through, but a screenshot the script asked for could not be written.
+  static constexpr int EXIT_SCREENSHOT_FAILED = 1;
 
   using SceneBuilder = std::function<void(const Settings&)>;
 

@@ -27,6 +27,7 @@ class FrameDriver {
   void SetViewShake(const ViewShake* shake) { shake_ = shake; }
   // Sleeps out each frame to the target rate (on by default for a window, off headless).
   void SetPacing(bool pace) { pace_ = pace; }
+  void SetFrameRate(double framesPerSecond) { pacer_ = FramePacer(framesPerSecond); }
   [[nodiscard]] WindowInput& input() { return input_; }
   [[nodiscard]] SceneRenderer& renderer() { return renderer_; }
   [[nodiscard]] long long framesDrawn() const { return framesDrawn_; }

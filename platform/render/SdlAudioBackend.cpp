@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/engine/Debug.h"
 
@@ -21,8 +22,29 @@ SdlAudioBackend::~SdlAudioBackend() {
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool SdlAudioBackend::HasSoundOutput() {
+  if (SDL_getenv("SDL_AUDIODRIVER") != nullptr || SDL_getenv("PULSE_SERVER") != nullptr) return true;
+  std::error_code error;
+  if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+    const std::filesystem::path dir(runtime);
+    if (std::filesystem::exists(dir / "pulse" / "native", error) || std::filesystem::exists(dir / "pipewire-0", error)) {
+      return true;
+    }
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error)) {
+    if (entry.path().filename().string().rfind("pcm", 0) == 0) return true;
+  }
+  return false;
+}
+
 std::string SdlAudioBackend::Open() {
   if (open_) return {};
+  if (!HasSoundOutput()) {
+    // Probing would only make the sound libraries print their own complaints.
+    const std::string reason = "Audio: unavailable, sounds are off (no sound device or sound server)";
+    Debug::Log(reason);
+    return reason;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     const std::string reason = std::string("Audio: unavailable, sounds are off (") + SDL_GetError() + ")";
     Debug::Log(reason);

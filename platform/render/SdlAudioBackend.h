@@ -25,6 +25,8 @@ class SdlAudioBackend final : public IAudioBackend {
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
   [[nodiscard]] std::string Open() override;
+  // True when there is a sound server, a sound card or an explicit SDL_AUDIODRIVER to try.
+  [[nodiscard]] static bool HasSoundOutput();
   [[nodiscard]] bool IsAvailable() const override { return open_; }
   void PlayOnce(const AudioClip& clip, float volume) override;
   void SetPaused(bool paused) override;

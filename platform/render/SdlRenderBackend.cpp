@@ -110,6 +110,13 @@ std::string SdlRenderBackend::Open(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot start the video system: ") + SDL_GetError();
   videoInitialised_ = true;
+  // Without a display SDL falls back to drivers that show nothing; a player would see no window at
+  // all. Only someone who asks for such a driver by name gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view driverName = driver ? driver : "";
+  if ((driverName == "offscreen" || driverName == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    return "no display to open a window on (DISPLAY is not set)";
+  }
   if (TTF_Init() != 0) return std::string("cannot start the font renderer: ") + TTF_GetError();
   ttfInitialised_ = true;
   IMG_Init(IMG_INIT_PNG);

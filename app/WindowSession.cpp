@@ -1,0 +1,71 @@
+#include "app/WindowSession.h"
+
+#include "platform/engine/Time.h"
+#include "platform/render/AudioOutput.h"
+#include "platform/render/NullAudioBackend.h"
+#include "platform/render/NullRenderBackend.h"
+#include "platform/render/Screen.h"
+#include "platform/render/SdlAudioBackend.h"
+#include "platform/render/SdlRenderBackend.h"
+#include "platform/sdk/Haptics.h"
+
+namespace sixths {
+namespace {
+
+RendererChoice ChoiceOf(const std::string& name) {
+  if (name == "software") return RendererChoice::Software;
+  if (name == "accelerated") return RendererChoice::Accelerated;
+  return RendererChoice::Automatic;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<WindowSession>> WindowSession::Open(const Options& options, const Settings& settings) {
+  std::unique_ptr<WindowSession> session(new WindowSession());
+  WindowOptions window;
+  window.width = options.window ? options.window->width : settings.window.width;
+  window.height = options.window ? options.window->height : settings.window.height;
+  window.renderer = ChoiceOf(settings.window.renderer);
+  window.headlessWidth = settings.window.headlessWidth;
+  window.headlessHeight = settings.window.headlessHeight;
+  if (options.headless) {
+    session->backend_ = std::make_unique<NullRenderBackend>();
+    session->audio_ = std::make_unique<NullAudioBackend>();
+  } else {
+    session->backend_ = std::make_unique<SdlRenderBackend>();
+    session->audio_ = std::make_unique<SdlAudioBackend>();
+  }
+  if (std::string error = session->backend_->Open(window); !error.empty()) {
+    return Error{error + (options.headless ? "" : "; run it under xvfb-run, or with --headless")};
+  }
+  Screen::Reset();
+  Screen::SetSafeAreaInsets(options.safeArea ? *options.safeArea : settings.window.safeArea.Insets());
+  AudioOutput::Install(session->audio_.get());
+  session->haptics_ = std::make_unique<DesktopHaptics>([] { return Time::realtimeAsDouble(); },
+                                                       DesktopHaptics::ParseMode(settings.window.haptics).value_or(HapticsMode::Shake));
+  Haptics::Install(session->haptics_.get());
+  session->driver_ = std::make_unique<FrameDriver>(*session->backend_, *session->audio_);
+  session->driver_->SetFrameRate(settings.runtime.framesPerSecond);
+  session->driver_->SetViewShake(&session->haptics_->Shake());
+  session->scriptCommands_ = std::make_unique<RenderScriptCommands>(*session->backend_, session->driver_->input());
+  return session;
+}
+
+WindowSession::~WindowSession() {
+  Haptics::Install(nullptr);
+  AudioOutput::Install(nullptr);
+  driver_.reset();
+}
+
+void WindowSession::RunFrame() {
+  driver_->RunFrame();
+  // The sound device opens after the first frame is on screen, so that it never delays the window.
+  if (!audioOpened_) {
+    audioOpened_ = true;
+    (void)audio_->Open();
+  }
+}
+
+std::vector<std::string> WindowSession::Finish() { return scriptCommands_->Finish(); }
+
+}  // namespace sixths

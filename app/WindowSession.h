@@ -1,0 +1,55 @@
+// Everything between the game loop and the screen, built from the options and settings: the window
+// (or the null back-end with --headless), sound, the desktop haptics, the simulated safe area, the
+// frame driver and the window's script commands. App makes one for a game run and calls RunFrame in
+// its loop; after the loop, Finish waits for screenshots still being written.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/RenderScriptCommands.h"
+#include "app/Settings.h"
+#include "platform/engine/Result.h"
+#include "platform/render/FrameDriver.h"
+#include "platform/render/IAudioBackend.h"
+#include "platform/render/IRenderBackend.h"
+#include "platform/sdk/DesktopHaptics.h"
+
+namespace sixths {
+
+class WindowSession {
+ public:
+  // Exit status of a run whose window could not be opened.
+  static constexpr int EXIT_NO_WINDOW = 1;
+
+  // Opens the window; the reason when it cannot (no display, no fonts).
+  [[nodiscard]] static Result<std::unique_ptr<WindowSession>> Open(const Options& options, const Settings& settings);
+  ~WindowSession();
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  // One frame: input, Engine::Step, sound, drawing and pacing.
+  void RunFrame();
+  // Waits for the screenshots still being written; one message per file that failed.
+  [[nodiscard]] std::vector<std::string> Finish();
+
+  [[nodiscard]] IRenderBackend& backend() { return *backend_; }
+  [[nodiscard]] WindowInput& input() { return driver_->input(); }
+  [[nodiscard]] FrameDriver& driver() { return *driver_; }
+  [[nodiscard]] DesktopHaptics& haptics() { return *haptics_; }
+  [[nodiscard]] RenderScriptCommands& scriptCommands() { return *scriptCommands_; }
+
+ private:
+  WindowSession() = default;
+
+  std::unique_ptr<IRenderBackend> backend_;
+  std::unique_ptr<IAudioBackend> audio_;
+  std::unique_ptr<DesktopHaptics> haptics_;
+  std::unique_ptr<FrameDriver> driver_;
+  std::unique_ptr<RenderScriptCommands> scriptCommands_;
+  bool audioOpened_ = false;
+};
+
+}  // namespace sixths
