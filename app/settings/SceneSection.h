@@ -6,8 +6,17 @@
 
 namespace sixths {
 
+// "scene.gaidGetter": the advertising-id retriever's scene fields.
+struct GaidGetterRecord {
+  bool isLog = false;
+
+  void Read(SettingsReader& reader) { reader.Read("isLog", isLog); }
+};
+
 struct SceneSection {
-  void Read(SettingsReader& reader) { (void)reader; }
+  GaidGetterRecord gaidGetter;
+
+  void Read(SettingsReader& reader) { reader.Read("gaidGetter", gaidGetter); }
 };
 
 }  // namespace sixths

@@ -78,7 +78,10 @@ void DesktopAdvertisingIdPlugin::CollectFileWork(bool wait) {
   workerResult_.reset();
 }
 
-void DesktopAdvertisingIdPlugin::WaitForFileWork() { CollectFileWork(true); }
+bool DesktopAdvertisingIdPlugin::FileAnswerDue() const {
+  return !pending_.empty() && !pending_.front().simulatedError && Time::frameCount() > pending_.front().frame &&
+         Time::unscaledTimeAsDouble() >= pending_.front().due;
+}
 
 bool DesktopAdvertisingIdPlugin::Ready(const Request& request) const {
   if (Time::frameCount() <= request.frame) return false;
@@ -87,7 +90,10 @@ bool DesktopAdvertisingIdPlugin::Ready(const Request& request) const {
 }
 
 void DesktopAdvertisingIdPlugin::Update() {
-  CollectFileWork(false);
+  // On a manual clock (tests, headless runs) frames are not real time: waiting for the file here keeps
+  // the answer's frame the same on every run. On the real clock the read is polled.
+  const bool deterministic = Engine::manualClock() != nullptr;
+  CollectFileWork(deterministic && FileAnswerDue());
   while (!pending_.empty()) {
     // A simulated error may wait behind a request for the file; a failed read is retried for a
     // request that finds no id.

@@ -1,7 +1,8 @@
 // The desktop stand-in for the advertising-id plugin: the id is the random UUID kept in the data
 // directory (AdvertisingIdFile), read or made on a worker thread, and each request is answered a
-// frame or more later from the main thread by the engine message to the named object. Settings and
-// tests can make it answer with errors first, answer late or never answer.
+// frame or more later from the main thread by the engine message to the named object. On a manual
+// clock the answer's frame does not depend on the worker's speed. Settings and tests can make it
+// answer with errors first, answer late or never answer.
 #pragma once
 
 #include <atomic>
@@ -56,9 +57,6 @@ class DesktopAdvertisingIdPlugin final : public IAdvertisingIdPlugin {
 
   // Requests taken and not answered yet (never-answered ones included).
   [[nodiscard]] std::size_t PendingCount() const { return pending_.size() + unanswered_; }
-  // Blocks until a file read in progress has finished, so that a test stepping a manual clock knows
-  // in which frame the answer comes.
-  void WaitForFileWork();
   // Forgets pending requests and the id read, and goes back to the default options (the runtime's
   // reset between tests).
   void Reset();
@@ -75,6 +73,8 @@ class DesktopAdvertisingIdPlugin final : public IAdvertisingIdPlugin {
   // Takes the worker's result once it has finished (or, with wait, after waiting for it).
   void CollectFileWork(bool wait);
   [[nodiscard]] bool Ready(const Request& request) const;
+  // The oldest request waits only for the file.
+  [[nodiscard]] bool FileAnswerDue() const;
   void Answer(const Request& request);
 
   Options options_;

@@ -70,7 +70,6 @@ TEST_F(DesktopGaidPluginTest, AnswersTheKeptIdOnALaterFrame) {
   StepFrames(1);
   const int requestFrame = Time::frameCount();
   Request();
-  plugin_.WaitForFileWork();
   EXPECT_TRUE(receiver_->answers.empty()) << "never answered within the call";
   StepFrames(1);
   ASSERT_EQ(receiver_->answers.size(), 1u);
@@ -85,7 +84,6 @@ TEST_F(DesktopGaidPluginTest, AnswersTheKeptIdOnALaterFrame) {
   DesktopAdvertisingIdPlugin another;
   another.SetFile(IdPath());
   another.GetGaid(*PlatformActivity::Current(), "Receiver");
-  another.WaitForFileWork();
   StepFrames(1);
   EXPECT_EQ(Answers(), std::vector<std::string>(3, "SubmitGaid(" + id + ")"));
   EXPECT_EQ(plugin_.PendingCount(), 0u);
@@ -95,7 +93,6 @@ TEST_F(DesktopGaidPluginTest, ErrorsFirstThenTheId) {
   plugin_.Configure({.errorsFirst = 2});
   for (int i = 0; i < 3; ++i) {
     Request();
-    plugin_.WaitForFileWork();
     StepFrames(1);
   }
   const std::string error = "SubmitError(simulated advertising id error)";
@@ -106,7 +103,6 @@ TEST_F(DesktopGaidPluginTest, DelayCountsRealSecondsAndIgnoresTimeScale) {
   plugin_.Configure({.delaySeconds = 1.f});
   Time::SetTimeScale(0.f);
   Request();
-  plugin_.WaitForFileWork();
   StepSeconds(0.9);
   EXPECT_TRUE(receiver_->answers.empty());
   StepSeconds(0.2);
@@ -124,7 +120,6 @@ TEST_F(DesktopGaidPluginTest, NeverAnswerKeepsTheRequest) {
 TEST_F(DesktopGaidPluginTest, MalformedFileIsAnErrorUntilRepaired) {
   dir_.WriteFile(AdvertisingIdFile::FILE_NAME, "not an id\n");
   Request();
-  plugin_.WaitForFileWork();
   StepFrames(1);
   ASSERT_EQ(receiver_->answers.size(), 1u);
   EXPECT_EQ(receiver_->answers[0].text.rfind("SubmitError(advertising id file ", 0), 0u) << receiver_->answers[0].text;
@@ -137,7 +132,6 @@ TEST_F(DesktopGaidPluginTest, MalformedFileIsAnErrorUntilRepaired) {
   // The user repairs the file; the next request reads it again.
   dir_.WriteFile(AdvertisingIdFile::FILE_NAME, "123e4567-e89b-42d3-a456-426614174000\n");
   Request();
-  plugin_.WaitForFileWork();
   StepFrames(1);
   ASSERT_EQ(receiver_->answers.size(), 2u);
   EXPECT_EQ(receiver_->answers[1].text, "SubmitGaid(123e4567-e89b-42d3-a456-426614174000)");
@@ -145,7 +139,6 @@ TEST_F(DesktopGaidPluginTest, MalformedFileIsAnErrorUntilRepaired) {
 
 TEST_F(DesktopGaidPluginTest, AnswerToAMissingObjectIsAnErrorLine) {
   Request("Nobody");
-  plugin_.WaitForFileWork();
   StepFrames(1);
   EXPECT_TRUE(LogContains(std::string(DesktopAdvertisingIdPlugin::LOG_PREFIX) +
                           "no object named \"Nobody\" to send SubmitGaid to"));
