@@ -14,10 +14,12 @@
 namespace sixths {
 
 DesktopAdvertisingIdPlugin& DesktopAdvertisingIdPlugin::Shared() {
-  static DesktopAdvertisingIdPlugin& plugin = [] () -> DesktopAdvertisingIdPlugin& {
-    static DesktopAdvertisingIdPlugin instance;
-    Engine::AddResetHook([] { instance.Reset(); });
-    return instance;
+  // Never destroyed: the engine's hooks refer to it until the process ends, and static destruction
+  // order would otherwise let it outlive (or die before) the engine's own state.
+  static DesktopAdvertisingIdPlugin& plugin = []() -> DesktopAdvertisingIdPlugin& {
+    auto* instance = new DesktopAdvertisingIdPlugin();
+    Engine::AddResetHook([instance] { instance->Reset(); });
+    return *instance;
   }();
   return plugin;
 }
