@@ -2,7 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
+#include "app/GameScriptCommands.h"
+#include "app/PopupScriptCommands.h"
+#include "app/ScriptRunner.h"
 #include "app/PrefsTool.h"
 #include "app/QuitSignals.h"
 #include "app/WindowSession.h"
@@ -20,6 +29,7 @@
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 #include "platform/engine/Time.h"
 #include "platform/render/FramePacer.h"
+#include "platform/sdk/DesktopNativePopups.h"
 
 namespace sixths {
 
@@ -28,6 +38,33 @@ namespace {
 int Fail(std::string_view message) {
   fmt::print(stderr, "sixths: {}\n", message);
   return CommandLine::EXIT_USAGE;
+}
+
+// Error lines to stderr; normal lines are dropped.
+class ErrorLinesSink final : public LogSink {
+ public:
+  void Write(LogLevel level, std::string_view text) override {
+    if (level == LogLevel::Error) fmt::print(stderr, "{}\n", text);
+  }
+};
+
+// An unseeded run still gets different games each time.
+std::uint32_t SeedFromClock() {
+  const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ticks) ^ (static_cast<std::uint64_t>(ticks) >> 32));
+}
+
+// Reads and parses the whole script; a missing file or a malformed line is an error naming it.
+Result<void> LoadScript(ScriptRunner& runner, const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{fmt::format("script {}: cannot be read", path.string())};
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return Error{fmt::format("script {}: cannot be read", path.string())};
+  if (auto error = runner.Load(text.str())) {
+    return Error{fmt::format("script {}", ScriptRunner::Describe(path.string(), *error))};
+  }
+  return {};
 }
 
 }  // namespace
@@ -57,9 +94,14 @@ int App::Run() {
   Application::SetIdentifier(settings.Value().application.packageId);
   DesktopAdvertisingIdPlugin::Shared().Configure(settings.Value().sdk.advertisingId.Options());
 
-  auto store = SqlitePrefsStore::Open(dataDirectory.Value() / SqlitePrefsStore::FILE_NAME);
-  if (!store) return Fail(store.ErrorMessage());
-  PlayerPrefs::UseStore(std::move(store).Value());
+  if (options_.autoplay) {
+    // Autoplay starts from a fresh player every time and leaves the stored progress alone.
+    PlayerPrefs::UseStore(nullptr);
+  } else {
+    auto store = SqlitePrefsStore::Open(dataDirectory.Value() / SqlitePrefsStore::FILE_NAME);
+    if (!store) return Fail(store.ErrorMessage());
+    PlayerPrefs::UseStore(std::move(store).Value());
+  }
 
   const int status = RunGame(settings.Value());
   PlayerPrefs::UseStore(nullptr);
@@ -67,8 +109,11 @@ int App::Run() {
 }
 
 int App::RunGame(const Settings& settings) {
-  const double frameStep = 1.0 / settings.runtime.framesPerSecond;
-  if (options_.headless) {
+  // Autoplay is a simulation: always on the manual clock, never in a window.
+  if (options_.autoplay) options_.headless = true;
+  const bool manualClock = options_.headless;
+  const double frameStep = options_.autoplay ? Autoplay::FRAME_STEP : 1.0 / settings.runtime.framesPerSecond;
+  if (manualClock) {
     Engine::UseClock(std::make_unique<ManualClock>(frameStep));
   } else {
     Engine::UseClock(std::make_unique<RealClock>());
@@ -78,12 +123,47 @@ int App::RunGame(const Settings& settings) {
     fmt::print(stderr, "sixths: {}\n", session.ErrorMessage());
     return WindowSession::EXIT_NO_WINDOW;
   }
-  if (options_.seed) Random::InitState(*options_.seed);
+  ScriptRunner script;
+  if (options_.script) {
+    GameScriptCommands::Register(script);
+    PopupScriptCommands::Register(script, DesktopNativePopups::Shared());
+    session.Value()->scriptCommands().Register(script);
+    auto loaded = LoadScript(script, *options_.script);
+    if (!loaded) return Fail(loaded.ErrorMessage());
+  }
+  const std::uint32_t seed = options_.seed ? *options_.seed : SeedFromClock();
+  Random::InitState(seed);
+  if (options_.autoplay && !options_.seed) fmt::print(stderr, "sixths: autoplay seed {} (repeat with --seed {})\n", seed, seed);
   Application::SetDataPath(DataDirectory::Get().string());
 
   const QuitSignals signals;
   SceneManager::RegisterScene(std::string(GameScene::NAME), [this, &settings] { buildScene_(settings); });
   SceneManager::LoadScene(GameScene::NAME);
+
+  if (options_.script) {
+    const double scriptStart = Time::unscaledTimeAsDouble();
+    const bool endWithScript = !options_.seconds && !options_.autoplay;
+    Engine::AddPollHook([&script, scriptStart, frameStep, endWithScript] {
+      // Half a frame of slack, as for --seconds.
+      const double elapsed = Time::unscaledTimeAsDouble() - scriptStart + frameStep / 2;
+      script.Update(elapsed);
+      if (endWithScript && script.Finished() && elapsed >= script.Duration()) Application::Quit();
+    });
+  }
+  std::optional<Autoplay> autoplay;
+  std::shared_ptr<LogSink> errorsOnly;
+  if (options_.autoplay) {
+    // The game lines are the output: the game's own log goes away, its errors stay on stderr.
+    errorsOnly = std::make_shared<ErrorLinesSink>();
+    Debug::ClearSinks();
+    Debug::AddSink(errorsOnly);
+    autoplay.emplace(*options_.autoplay);
+    autoplay->onGameOver = [&autoplay](const Autoplay::GameResult& result) {
+      fmt::print("{}\n", Autoplay::Describe(result));
+      if (autoplay->Done()) Application::Quit();
+    };
+    Engine::AddPollHook([&autoplay] { autoplay->Step(); });
+  }
 
   // Half a frame of slack, so that float rounding of the frame deltas neither adds nor drops a frame.
   const auto timeIsUp = [&] {
@@ -100,6 +180,10 @@ int App::RunGame(const Settings& settings) {
   Engine::Reset();
   session.Value().reset();
   PlayerPrefs::Save();
+  if (errorsOnly) {
+    Debug::ClearSinks();
+    Debug::AddSink(std::make_shared<ConsoleLogSink>());
+  }
   return failures.empty() ? EXIT_OK : EXIT_SCREENSHOT_FAILED;
 }
 

@@ -94,6 +94,22 @@ const OptionRow OPTION_ROWS[] = {
        o.configFile = std::filesystem::path(v);
        return {};
      }},
+    {"--script", "FILE", "feed the timed input of FILE (wait S, tap-slot I, click NAME, key K, ...)",
+     [](Options& o, std::string_view v) -> Result<void> {
+       if (v.empty()) return Error{"--script needs a file"};
+       o.script = std::filesystem::path(v);
+       return {};
+     }},
+    {"--autoplay", "G", "play G whole games at full speed and print one line per game (with --headless)",
+     [](Options& o, std::string_view v) -> Result<void> {
+       int games = 0;
+       const auto parsed = std::from_chars(v.data(), v.data() + v.size(), games);
+       if (v.empty() || parsed.ec != std::errc{} || parsed.ptr != v.data() + v.size() || games < 1) {
+         return Error{fmt::format("--autoplay needs a number of games, 1 or more (got '{}')", v)};
+       }
+       o.autoplay = games;
+       return {};
+     }},
     {"--window", "WxH", "open the window W by H screen points (default: a portrait window fitted to the screen)",
      [](Options& o, std::string_view v) -> Result<void> {
        constexpr int MAX_SIDE = 16384;

@@ -1,12 +1,203 @@
 #include "app/GameScene.h"
 
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "game/AppearAnimation.h"
 #include "kit/consent/GAIDGetter.h"
+#include "game/ExplosionEffect.h"
+#include "game/GameArt.h"
+#include "game/GameConfig.h"
+#include "game/MainController.h"
+#include "game/Ring.h"
+#include "game/Slice.h"
+#include "game/Slot.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CircleCollider2D.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextMesh.h"
 
 namespace sixths {
 
+namespace {
+
+// Drawing order of the scene's layers.
+constexpr int ORDER_SLOT = 1;
+constexpr int ORDER_PIECE = 2;
+constexpr int ORDER_TEXT = 5;
+constexpr int ORDER_OVERLAY = 30;
+constexpr int ORDER_OVERLAY_TEXT = 31;
+
+// Slot 0 sits at the top of the ring and the ring runs clockwise from there.
+constexpr float FIRST_SLOT_DEGREES = 90.f;
+constexpr float SLOT_STEP_DEGREES = -60.f;
+// Explosion markers and plus-one points sit this far out from a slot's centre, as a share of its radius.
+constexpr float MARKER_RADIUS = 0.62f;
+// The coming piece is drawn at this share of a slot's size (before its 0.8 scale).
+constexpr float COMING_PIECE_SHARE = 0.7f;
+constexpr float LEVEL_TEXT_X = 2.6f;
+constexpr float PROGRESS_WIDTH = 3.6f;
+constexpr float PROGRESS_HEIGHT = 0.28f;
+constexpr float LEVEL_CIRCLE_SIZE = 1.1f;
+constexpr int SCORE_FONT_SIZE = 120;
+constexpr int LEVEL_FONT_SIZE = 60;
+constexpr int MARKER_FONT_SIZE = 45;
+constexpr int OVERLAY_FONT_SIZE = 90;
+
+Vector3 OnCircle(float radius, float degrees) {
+  const float radians = degrees * std::numbers::pi_v<float> / 180.f;
+  return {radius * std::cos(radians), radius * std::sin(radians)};
+}
+
+// Position p of a slot, counter-clockwise from the top as pieces turn.
+Vector3 PositionPoint(float radius, int position) {
+  return OnCircle(radius, FIRST_SLOT_DEGREES + static_cast<float>(position) * Slice::DEGREES_PER_SIXTH);
+}
+
+SpriteRenderer* AddSprite(GameObject* object, const Sprite& sprite, Vector2 size, int order) {
+  auto* renderer = object->AddComponent<SpriteRenderer>();
+  renderer->sprite = sprite;
+  renderer->size = size;
+  renderer->sortingOrder = order;
+  return renderer;
+}
+
+TextMesh* AddText(GameObject* object, std::string text, int fontSize, int order, Color color = GameArt::TEXT.ToColor()) {
+  auto* mesh = object->AddComponent<TextMesh>();
+  mesh->text = std::move(text);
+  mesh->fontSize = fontSize;
+  mesh->sortingOrder = order;
+  mesh->color = color;
+  return mesh;
+}
+
+void AddAppear(GameObject* object, float seconds) {
+  auto* appear = object->AddComponent<AppearAnimation>();
+  appear->duration = seconds;
+}
+
+// A piece template: one child per sixth carrying the look (turned to its position by ApplyAngle),
+// whose first child is the upright picture point and whose second marks the sixth's plus-one.
+Slice* MakePiece(SliceType type, const std::string& name, float diameter, GameObject* plusOne, const BoardRecord& board) {
+  GameObject* object = GameObject::CreateTemplate(name);
+  auto* slice = object->AddComponent<Slice>();
+  slice->type = type;
+  slice->addScorePrefab = plusOne;
+  for (int i = 0; i < SliceSize(type); ++i) {
+    GameObject* sixth = GameObject::Create(fmt::format("Sixth{}", i), object->transform());
+    AddSprite(sixth, GameArt::SliceLook(0), {diameter, diameter}, ORDER_PIECE);
+    GameObject::Create("Picture", sixth->transform());
+    GameObject* point = GameObject::Create("ScorePoint", sixth->transform());
+    point->transform()->SetLocalPosition(PositionPoint(diameter * 0.5f * MARKER_RADIUS, 0));
+    slice->addScoreTrs.emplace_back(point->transform());
+  }
+  if (plusOne != nullptr) AddAppear(object, board.appearSeconds);
+  return slice;
+}
+
+GameObject* MakeOverlay(const std::string& name, const std::string& text, bool active) {
+  GameObject* screen = GameObject::Create(name);
+  AddSprite(screen, GameArt::Plain(), {40.f, 40.f}, ORDER_OVERLAY)->color = GameArt::BACKDROP.ToColor();
+  GameObject* label = GameObject::Create(MainController::POP_TEXT_CHILD, screen->transform());
+  AddText(label, text, OVERLAY_FONT_SIZE, ORDER_OVERLAY_TEXT);
+  screen->SetActive(active);
+  return screen;
+}
+
+}  // namespace
+
 void GameScene::Build(const Settings& settings) {
-  // The game's controller, board and kit services join here as they are built.
+  const BoardRecord& board = settings.scene.board;
+  const float slotDiameter = 2.f * board.slotRadius;
+
+  auto* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
+  camera->orthographicSize = board.cameraSize;
+  camera->backgroundColor = GameArt::BACKGROUND_TOP.ToColor();
+  camera->backgroundBottom = GameArt::BACKGROUND_BOTTOM.ToColor();
+
+  settings.scene.gameConfig.ApplyTo(*GameObject::Create("GameConfig")->AddComponent<GameConfig>());
+
+  // Templates: the plus-one marker, the clearing count, the explosion and the pieces.
+  GameObject* plusOne = GameObject::CreateTemplate("PlusOne");
+  AddText(plusOne, "+1", MARKER_FONT_SIZE, ORDER_TEXT, GameArt::GOLD.ToColor());
+  AddAppear(plusOne, board.appearSeconds);
+  GameObject* slotCount = GameObject::CreateTemplate("SlotCount");
+  AddText(slotCount, "", Slot::ADD_SCORE_FONT_SIZE, ORDER_TEXT, GameArt::GOLD.ToColor());
+  AddAppear(slotCount, board.appearSeconds);
+  GameObject* explosion = GameObject::CreateTemplate("SliceExplosion");
+  explosion->AddComponent<ExplosionEffect>();
+
+  auto* controller = GameObject::Create("MainController")->AddComponent<MainController>();
+  controller->sliceExplosion = explosion;
+  for (int kind = 0; kind < SLICE_TYPE_COUNT; ++kind) {
+    const auto type = static_cast<SliceType>(kind);
+    const auto index = static_cast<std::size_t>(kind);
+    controller->slicePrefabs[index] = MakePiece(type, fmt::format("Slice{}", kind + 1), slotDiameter * GameArt::SLICE_IN_SLOT, plusOne, board);
+    controller->comingSlicePrefabs[index] =
+        MakePiece(type, fmt::format("ComingSlice{}", kind + 1), slotDiameter * COMING_PIECE_SHARE, nullptr, board);
+  }
+  for (int i = 0; i < GameArt::SliceLookCount(); ++i) controller->sliceCollection.push_back(GameArt::SliceLook(i));
+
+  const Vector3 center{0.f, board.centerY};
+  GameObject* centerObject = GameObject::Create("Center");
+  centerObject->transform()->SetPosition(center);
+  controller->centerTr = centerObject->transform();
+  GameObject* comingUp = GameObject::Create("ComingUp");
+  comingUp->transform()->SetPosition({0.f, board.comingUpY});
+  controller->comingUpTr = comingUp->transform();
+
+  for (int i = 0; i < Ring::SIZE; ++i) {
+    GameObject* object = GameObject::Create(fmt::format("Slot{}", i));
+    object->transform()->SetPosition(center + OnCircle(board.ringRadius, FIRST_SLOT_DEGREES + SLOT_STEP_DEGREES * static_cast<float>(i)));
+    object->AddComponent<CircleCollider2D>()->radius = board.slotRadius;
+    GameObject* image = GameObject::Create("Image", object->transform());
+    AddSprite(image, GameArt::SlotFace(), {slotDiameter, slotDiameter}, ORDER_SLOT);
+    for (int p = 0; p < SLOT_POSITIONS; ++p) {
+      GameObject* marker = GameObject::Create(fmt::format("Marker{}", p), image->transform());
+      marker->transform()->SetLocalPosition(PositionPoint(board.slotRadius * MARKER_RADIUS, p));
+    }
+    auto* slot = object->AddComponent<Slot>();
+    slot->addScorePrefab = slotCount;
+    controller->slots[static_cast<std::size_t>(i)] = slot;
+  }
+
+  GameObject* score = GameObject::Create("ScoreText");
+  score->transform()->SetPosition({0.f, board.scoreY});
+  controller->scoreText = AddText(score, "0", SCORE_FONT_SIZE, ORDER_TEXT);
+  GameObject* progress = GameObject::Create("ProgressImage");
+  progress->transform()->SetPosition({0.f, board.levelY});
+  controller->progressImage = AddSprite(progress, GameArt::Plain(), {PROGRESS_WIDTH, PROGRESS_HEIGHT}, ORDER_SLOT);
+  const struct {
+    const char* circle;
+    const char* text;
+    float x;
+  } levels[] = {{"Circle1", "CurrentLevelText", -LEVEL_TEXT_X}, {"Circle2", "NextLevelText", LEVEL_TEXT_X}};
+  for (const auto& level : levels) {
+    GameObject* circle = GameObject::Create(level.circle);
+    circle->transform()->SetPosition({level.x, board.levelY});
+    auto* disc = AddSprite(circle, GameArt::Disc(), {LEVEL_CIRCLE_SIZE, LEVEL_CIRCLE_SIZE}, ORDER_SLOT);
+    disc->color = GameArt::TRACK.ToColor();
+    GameObject* text = GameObject::Create(level.text, circle->transform());
+    auto* mesh = AddText(text, "", LEVEL_FONT_SIZE, ORDER_TEXT);
+    if (level.x < 0.f) {
+      controller->circle1 = disc;
+      controller->currentLevelText = mesh;
+    } else {
+      controller->circle2 = disc;
+      controller->nextLevelText = mesh;
+    }
+  }
+  controller->progressColor = GameArt::ACCENT.ToColor();
+
+  controller->levelCompleteObj = MakeOverlay("LevelComplete", "Level complete!", false);
+  controller->outofMoveObj = MakeOverlay("OutOfMove", "Out of moves", false);
+  controller->pauseScreenObj = MakeOverlay("PauseScreen", "Paused", false);
+  controller->homeScreenObj = MakeOverlay("HomeScreen", "sixths", true);
 
   // The advertising id is asked for as the scene wakes.
   GameObject::Create("GAIDGetter")->AddComponent<GAIDGetter>()->isLog = settings.scene.gaidGetter.isLog;

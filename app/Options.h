@@ -34,6 +34,10 @@ struct Options {
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> configFile;
   std::optional<PrefsCommand> prefs;
+  // --script FILE: timed input for a headless run (ScriptRunner).
+  std::optional<std::filesystem::path> script;
+  // --autoplay G: play G whole games with the simple policy, one line per game.
+  std::optional<int> autoplay;
   // --window WxH: the window size in screen points, over the settings.
   std::optional<PixelSize> window;
   // --safe-area T,B,L,R: simulated insets in pixels, over the settings.

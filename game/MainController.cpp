@@ -16,6 +16,8 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/Tween.h"
 #include "platform/render/Input.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextMesh.h"
 
 namespace sixths {
 
@@ -57,6 +59,8 @@ void MainController::Start() {
     currentSliceSprite = sliceCollection.front();
   }
   Prefs::SetSliceUnlocked(0, true);
+  if (circle1) circle1->color = progressColor;
+  if (progressImage) progressImage->color = progressColor;
 
   Invoke([] { Debug::Log(DO_SOMETHING_LOG); }, DO_SOMETHING_DELAY);
   Invoke([this] { LayOutBoard(); }, LAYOUT_DELAY);
@@ -83,7 +87,15 @@ void MainController::SetScore(int value) {
 
 int MainController::CurrentLevel() const { return Prefs::CurrentLevel(); }
 
-void MainController::SetCurrentLevel(int value) { Prefs::SetCurrentLevel(value); }
+void MainController::SetCurrentLevel(int value) {
+  Prefs::SetCurrentLevel(value);
+  if (currentLevelText) currentLevelText->text = NumberText::ToText(value);
+  if (nextLevelText) nextLevelText->text = NumberText::ToText(value + 1);
+}
+
+float MainController::ProgressFill() const {
+  return fullScore > 0 ? static_cast<float>(Prefs::CurrentScore()) / static_cast<float>(fullScore) : 0.f;
+}
 
 bool MainController::HasMove(const Turn& aTurn) const { return FirstSlotFor(aTurn) >= 0; }
 
@@ -141,6 +153,7 @@ void MainController::CompleteLevel() {
   // same level again (each completion would add another level).
   if (levelChangePending_) return;
   levelChangePending_ = true;
+  if (circle2) circle2->color = progressColor;
   ShowOverlay(levelCompleteObj.Get());
   Prefs::ClearSavedData();
   Invoke([this] { LevelChange(); }, LEVEL_CHANGE_DELAY);
@@ -277,7 +290,9 @@ void MainController::PlayExplosion() { onFeedback(Feedback::Explosion); }
 void MainController::LightVibration() { onFeedback(Feedback::LightVibration); }
 void MainController::HeavyVibration() { onFeedback(Feedback::HeavyVibration); }
 
-void MainController::ShowScore(int value) { (void)value; }
+void MainController::ShowScore(int value) {
+  if (scoreText) scoreText->text = NumberText::ToText(value);
+}
 
 void MainController::ShowOverlay(GameObject* screen) {
   if (screen == nullptr) return;

@@ -27,6 +27,8 @@ namespace sixths {
 class GameObject;
 class Slice;
 class Slot;
+class SpriteRenderer;
+class TextMesh;
 class Transform;
 
 class MainController : public Behaviour {
@@ -62,6 +64,13 @@ class MainController : public Behaviour {
   Ref<Transform> comingUpTr;
   // The clearing effect made at every filled position of an exploding slot.
   Ref<GameObject> sliceExplosion;
+  Ref<TextMesh> scoreText;
+  Ref<TextMesh> currentLevelText;
+  Ref<TextMesh> nextLevelText;
+  // The level's progress bar and the markers of this and the next level, tinted with progressColor.
+  Ref<SpriteRenderer> progressImage;
+  Ref<SpriteRenderer> circle1;
+  Ref<SpriteRenderer> circle2;
   Ref<GameObject> outofMoveObj;
   Ref<GameObject> levelCompleteObj;
   Ref<GameObject> pauseScreenObj;
@@ -164,6 +173,8 @@ class MainController : public Behaviour {
   void LightVibration();
   void HeavyVibration();
 
+  // The share of the level's goal reached: stored score ÷ fullScore, in single precision.
+  [[nodiscard]] float ProgressFill() const;
   // True from reaching the goal until the level-change call has run.
   [[nodiscard]] bool isLevelChangePending() const { return levelChangePending_; }
   // Counts new games; a placement started in an earlier game is void.

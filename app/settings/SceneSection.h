@@ -1,10 +1,70 @@
 // Settings section "scene": the game scene's objects and their fields (the scene file in code).
-// Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
+// "gameConfig" holds GameConfig's tuning; "board" the placement and feel of the board; "gaidGetter"
+// the advertising-id retriever's fields. Each field is
+// read in Read by its JSON key; a key that Read does not read is reported as unknown.
 #pragma once
 
 #include "app/SettingsReader.h"
+#include "game/AppearAnimation.h"
+#include "game/GameConfig.h"
 
 namespace sixths {
+
+struct GameConfigRecord {
+  int baseScore = GameConfig::DEFAULT_BASE_SCORE;
+  int unlockSliceInEvery_xx_Level = GameConfig::DEFAULT_UNLOCK_SLICE_IN_EVERY_XX_LEVEL;
+  int unlockSliceNumWatchAd = GameConfig::DEFAULT_UNLOCK_SLICE_NUM_WATCH_AD;
+  int maxWatchAdToContinue = GameConfig::DEFAULT_MAX_WATCH_AD_TO_CONTINUE;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("baseScore", baseScore);
+    reader.Read("unlockSliceInEvery_xx_Level", unlockSliceInEvery_xx_Level);
+    reader.Read("unlockSliceNumWatchAd", unlockSliceNumWatchAd);
+    reader.Read("maxWatchAdToContinue", maxWatchAdToContinue);
+    if (baseScore < 1) reader.Invalid("baseScore", "must be 1 or more");
+    if (unlockSliceInEvery_xx_Level < 1) reader.Invalid("unlockSliceInEvery_xx_Level", "must be 1 or more");
+    if (unlockSliceNumWatchAd < 1) reader.Invalid("unlockSliceNumWatchAd", "must be 1 or more");
+    if (maxWatchAdToContinue < 0) reader.Invalid("maxWatchAdToContinue", "must be 0 or more");
+  }
+
+  void ApplyTo(GameConfig& config) const {
+    config.baseScore = baseScore;
+    config.unlockSliceInEvery_xx_Level = unlockSliceInEvery_xx_Level;
+    config.unlockSliceNumWatchAd = unlockSliceNumWatchAd;
+    config.maxWatchAdToContinue = maxWatchAdToContinue;
+  }
+};
+
+// World units; the camera shows 2 × cameraSize units from top to bottom.
+struct BoardRecord {
+  float cameraSize = 10.f;
+  // Centre of the ring (and of the current piece), the ring's radius and one slot's radius.
+  float centerY = 0.5f;
+  float ringRadius = 3.15f;
+  float slotRadius = 1.35f;
+  // Where the coming piece waits, below the ring.
+  float comingUpY = -5.4f;
+  // The score and level texts above the ring.
+  float scoreY = 6.4f;
+  float levelY = 8.2f;
+  // How long a new piece, marker or count takes to grow to full size.
+  float appearSeconds = AppearAnimation::DEFAULT_DURATION;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("cameraSize", cameraSize);
+    reader.Read("centerY", centerY);
+    reader.Read("ringRadius", ringRadius);
+    reader.Read("slotRadius", slotRadius);
+    reader.Read("comingUpY", comingUpY);
+    reader.Read("scoreY", scoreY);
+    reader.Read("levelY", levelY);
+    reader.Read("appearSeconds", appearSeconds);
+    if (!(cameraSize > 0.f)) reader.Invalid("cameraSize", "must be more than 0");
+    if (!(slotRadius > 0.f)) reader.Invalid("slotRadius", "must be more than 0");
+    if (!(ringRadius >= 2.f * slotRadius)) reader.Invalid("ringRadius", "must be at least twice slotRadius, so that slots do not overlap");
+    if (!(appearSeconds >= 0.f)) reader.Invalid("appearSeconds", "must be 0 or more");
+  }
+};
 
 // "scene.gaidGetter": the advertising-id retriever's scene fields.
 struct GaidGetterRecord {
@@ -14,9 +74,15 @@ struct GaidGetterRecord {
 };
 
 struct SceneSection {
+  GameConfigRecord gameConfig;
+  BoardRecord board;
   GaidGetterRecord gaidGetter;
 
-  void Read(SettingsReader& reader) { reader.Read("gaidGetter", gaidGetter); }
+  void Read(SettingsReader& reader) {
+    reader.Read("gameConfig", gameConfig);
+    reader.Read("board", board);
+    reader.Read("gaidGetter", gaidGetter);
+  }
 };
 
 }  // namespace sixths

@@ -1,0 +1,49 @@
+// Plays whole games by itself for `sixths --autoplay G`: every frame it drops the current piece into
+// the first slot, in ring order, that takes it, and when the player runs out of moves it reports the
+// game that just ended. App calls Step once per frame (a poll hook) on the manual clock.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace sixths {
+
+class Autoplay {
+ public:
+  // Game seconds per frame: longer than a flight, so that each piece lands in the frame after its
+  // tap, and within the engine's longest frame.
+  static constexpr double FRAME_STEP = 0.25;
+
+  struct GameResult {
+    int number = 0;  // 1 for the first game
+    int level = 0;   // the level the game ended at
+    int score = 0;   // the level score when the moves ran out
+    int turns = 0;   // pieces dropped in this game, over all its levels
+  };
+
+  explicit Autoplay(int games) : games_(games) {}
+
+  // One frame's play: reports a game that ran out of moves, else drops the piece when a tap would
+  // be taken now.
+  void Step();
+
+  [[nodiscard]] bool Done() const { return finished_ >= games_; }
+  [[nodiscard]] int gamesFinished() const { return finished_; }
+  // Pieces dropped over all games so far.
+  [[nodiscard]] long long totalTurns() const { return totalTurns_; }
+
+  // Called with each game that ended, in order.
+  std::function<void(const GameResult&)> onGameOver;
+
+  // "game 3: level 2, score 57, turns 140"
+  [[nodiscard]] static std::string Describe(const GameResult& result);
+
+ private:
+  int games_;
+  int finished_ = 0;
+  int turns_ = 0;
+  long long totalTurns_ = 0;
+  bool outOfMoves_ = false;
+};
+
+}  // namespace sixths
