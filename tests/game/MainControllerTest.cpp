@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/render/Input.h"
 #include "tests/game/GameFixture.h"
 
 namespace sixths::testing {
@@ -246,6 +247,36 @@ TEST_F(MainControllerTest, UnreadableSavedBoardMeansAFreshBoardWithOneLogLine) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(PieceCount(i), 0);
     ClearLog();
   }
+}
+
+TEST_F(MainControllerTest, DeveloperKeys) {
+  StartGame();
+  int unlockScreens = 0;
+  controller().onUnlockedScreenKey.Subscribe([&] { ++unlockScreens; });
+  const auto press = [&](KeyCode key) {
+    Engine::SetInputHook([key] {
+      Input::BeginFrame();
+      Input::PressKey(key);
+    });
+    StepFrames(1);
+    Engine::SetInputHook([] { Input::BeginFrame(); });
+  };
+
+  press(KeyCode::Q);
+  EXPECT_EQ(Prefs::SavedData(), SavedDataCodec::ToJson(controller().BuildSavedData()));
+  press(KeyCode::U);
+  EXPECT_EQ(unlockScreens, 1);
+  EXPECT_FALSE(Application::quitRequested());
+  press(KeyCode::O);
+  EXPECT_TRUE(controller().hasNoMove);
+  // Q while out of moves: score reset and no board.
+  Deal({SliceType::Slice1, 0});
+  PlayerPrefs::SetInt(Prefs::CURRENT_SCORE_KEY, 9);
+  press(KeyCode::Q);
+  EXPECT_EQ(Prefs::SavedData(), "");
+  EXPECT_EQ(Prefs::CurrentScore(), 0);
+  press(KeyCode::Escape);
+  EXPECT_TRUE(Application::quitRequested());
 }
 
 TEST_F(MainControllerTest, ScreensAndButtons) {

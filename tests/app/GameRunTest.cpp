@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "SixthsProcess.h"
+#include "support/TempDirectory.h"
+
+namespace sixths {
+namespace {
+
+// The game as a user runs it: autoplay, scripts, and the progress left in the preferences.
+class GameRunTest : public ::testing::Test {
+ protected:
+  ProcessOutcome Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data-dir", data_.Path().string()});
+    return RunSixths(args);
+  }
+  std::string Pref(const std::string& key) {
+    auto outcome = Run({"prefs", "get", key});
+    if (!outcome.out.empty() && outcome.out.back() == '\n') outcome.out.pop_back();
+    return outcome.out;
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  TempDirectory data_;
+  TempDirectory files_;
+};
+
+TEST_F(GameRunTest, AutoplayPrintsOneLinePerGameAndRepeatsWithTheSameSeed) {
+  const auto first = Run({"--headless", "--seed", "1", "--autoplay", "20"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const auto lines = Lines(first.out);
+  ASSERT_EQ(lines.size(), 20u) << first.out;
+  EXPECT_EQ(lines[0].rfind("game 1: level ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[19].rfind("game 20: level ", 0), 0u) << lines[19];
+  EXPECT_EQ(Run({"--headless", "--seed", "1", "--autoplay", "20"}).out, first.out);
+  EXPECT_NE(Run({"--headless", "--seed", "2", "--autoplay", "20"}).out, first.out);
+  // Autoplay leaves the player's stored progress alone.
+  EXPECT_EQ(Run({"prefs", "get", "current_level"}).exitCode, 1);
+
+  const auto unseeded = Run({"--headless", "--autoplay", "1"});
+  EXPECT_EQ(unseeded.exitCode, 0);
+  EXPECT_NE(unseeded.err.find("autoplay seed "), std::string::npos) << unseeded.err;
+}
+
+TEST_F(GameRunTest, StoredScoreAtTheGoalMovesToTheNextLevelInAHeadlessRun) {
+  ASSERT_EQ(Run({"prefs", "set", "current_level", "4", "--int"}).exitCode, 0);
+  ASSERT_EQ(Run({"prefs", "set", "current_score", "172", "--int"}).exitCode, 0);
+  const auto outcome = Run({"--headless", "--seconds", "3"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(Pref("current_level"), "5");
+  EXPECT_EQ(Pref("current_score"), "0");
+}
+
+TEST_F(GameRunTest, DeveloperKeyQSavesABoardThatRestoresAsItWas) {
+  const auto play = files_.WriteFile("play.txt",
+                                     "wait 0.5\ntap-slot 0\nwait 0.5\ntap-slot 3\nwait 0.5\ntap-slot 3\n"
+                                     "wait 0.5\nkey Q\nwait 0.1\n");
+  ASSERT_EQ(Run({"--headless", "--seed", "7", "--script", play.string()}).exitCode, 0);
+  const std::string saved = Pref("saved_data");
+  EXPECT_NE(saved.find("\"slotDatas\":[{\"sliceDatas\":[{"), std::string::npos) << saved;
+  const std::string score = Pref("current_score");
+  EXPECT_NE(score, "0");
+
+  // Restored at start-up and saved again with nothing played: the same text.
+  const auto idle = files_.WriteFile("idle.txt", "wait 0.5\nkey Q\n");
+  ASSERT_EQ(Run({"--headless", "--script", idle.string()}).exitCode, 0);
+  EXPECT_EQ(Pref("saved_data"), saved);
+  EXPECT_EQ(Pref("current_score"), score);
+}
+
+TEST_F(GameRunTest, MalformedScriptLineStopsTheRunNamingTheLine) {
+  struct Row {
+    const char* script;
+    const char* where;
+  };
+  const Row rows[] = {
+      {"wait 0.5\ntap-slot 6\n", ":2: "},
+      {"click\n", ":1: "},
+      {"wait 1\nkey\n", ":2: "},
+      {"pause maybe\n", ":1: "},
+      {"focus\n", ":1: "},
+      {"quit now\n", ":1: "},
+      {"# fine\ndance\n", ":2: unknown command \"dance\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    const auto file = files_.WriteFile("bad.txt", row.script);
+    const auto outcome = Run({"--headless", "--script", file.string()});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find(file.string() + row.where), std::string::npos) << outcome.err;
+    EXPECT_EQ(Run({"prefs", "get", "current_level"}).exitCode, 1) << "the game must not have run";
+  }
+  const auto missing = Run({"--headless", "--script", (files_.Path() / "none.txt").string()});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("none.txt"), std::string::npos);
+}
+
+TEST_F(GameRunTest, ScriptCommandsReachTheGame) {
+  // Escape quits through the quit path (the board is saved); pause and focus are notices.
+  const auto file = files_.WriteFile("keys.txt",
+                                     "pause on\npause off\nfocus off\nfocus on\nwait 0.5\ntap-slot 2\nwait 0.5\n"
+                                     "click Slot4\nwait 0.5\nclick Nothing\nkey escape\nwait 100\nquit\n");
+  const auto outcome = Run({"--headless", "--script", file.string()});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("script: click Nothing: "), std::string::npos) << outcome.err;
+  EXPECT_EQ(Pref("current_score"), "2");
+  const std::string saved = Pref("saved_data");
+  EXPECT_NE(saved, "");
+}
+
+}  // namespace
+}  // namespace sixths
