@@ -76,6 +76,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const Vector3 worldPosition = position();
   const float worldRotation = rotation();
   const Vector3 worldScale = lossyScale();
+  OnBeforeParentChange();
   if (parent_ != nullptr) {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -98,6 +99,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     localScale_ = {SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
                    SafeDivide(worldScale.z, parentScale.z)};
   }
+  OnAfterParentChange(worldPositionStays);
   World::RefreshActive(*self);
 }
 

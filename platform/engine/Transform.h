@@ -57,6 +57,15 @@ class Transform : public Component {
   // Copies placement values from another transform (used when a RectTransform takes the place of a
   // plain one).
   void CopyPlacementFrom(const Transform& other);
+  // Called by Instantiate on each copy, parents first, once the copied tree hangs under its new
+  // parent: layout subtypes (RectTransform) take over the source's layout position.
+  virtual void CopyLayoutFrom(const Transform& /*source*/) {}
+
+ protected:
+  // Around a change of parent: layout subtypes keep their layout position when the local placement
+  // is kept (worldPositionStays false).
+  virtual void OnBeforeParentChange() {}
+  virtual void OnAfterParentChange(bool /*worldPositionStays*/) {}
 
  private:
   friend class World;

@@ -488,6 +488,10 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     rootTransform->SetLocalRotation(original.transform_->rotation());
     rootTransform->SetLocalScale(original.transform_->lossyScale());
   }
+  // A root copy without a parent keeps the original's world placement instead.
+  for (std::size_t i = parent == nullptr ? 1 : 0; i < copies.size(); ++i) {
+    copies[i]->transform_->CopyLayoutFrom(*sources[i]->transform_);
+  }
   for (GameObject* copy : copies) {
     Transform* up = copy->transform_->parent_;
     copy->activeInHierarchy_ = copy->activeSelf_ && (up == nullptr || up->gameObject()->activeInHierarchy_);

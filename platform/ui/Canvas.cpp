@@ -1,0 +1,54 @@
+#include "platform/ui/Canvas.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypeRegistry.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
+
+namespace sixths {
+
+namespace {
+const TypeRegistration<Canvas, Behaviour> registration{"Canvas"};
+
+RectTransform* EnsureRect(GameObject& object) {
+  if (auto* rect = dynamic_cast<RectTransform*>(object.transform())) return rect;
+  return object.AddComponent<RectTransform>();
+}
+}  // namespace
+
+RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+void Canvas::Awake() {
+  EnsureRect(*gameObject());
+  Refresh();
+}
+
+void Canvas::Update() {
+  const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  const auto* scaler = GetComponent<CanvasScaler>();
+  const float scale = scaler != nullptr && scaler->enabled() ? scaler->ComputeScale(screen) : 1.f;
+  if (screen != laidOutFor_ || scale != laidOutScale_) Refresh();
+}
+
+void Canvas::Refresh() {
+  if (gameObject() == nullptr) return;
+  RectTransform* rect = EnsureRect(*gameObject());
+  if (rect == nullptr) return;
+  const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  const auto* scaler = GetComponent<CanvasScaler>();
+  scaleFactor_ = scaler != nullptr && scaler->enabled() ? scaler->ComputeScale(screen) : 1.f;
+  if (!(scaleFactor_ > 0.f)) scaleFactor_ = 1.f;
+  laidOutFor_ = screen;
+  laidOutScale_ = scaleFactor_;
+  const Vector2 size = screen / scaleFactor_;
+  rect->SetAnchorMin(Vector2::zero());
+  rect->SetAnchorMax(Vector2::zero());
+  rect->SetPivot({0.5f, 0.5f});
+  rect->SetSizeDelta(size);
+  rect->SetAnchoredPosition(size / 2.f);
+  rect->SetLocalRotation(0.f);
+  rect->SetLocalScale(Vector3::one());
+}
+
+}  // namespace sixths

@@ -1,0 +1,53 @@
+#include "platform/ui/CanvasScaler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypeRegistry.h"
+#include "platform/ui/Canvas.h"
+
+namespace sixths {
+
+namespace {
+const TypeRegistration<CanvasScaler, Behaviour> registration{"CanvasScaler"};
+}  // namespace
+
+void CanvasScaler::SetUiScaleMode(ScaleMode mode) {
+  uiScaleMode_ = mode;
+  RefreshCanvas();
+}
+
+void CanvasScaler::SetReferenceResolution(Vector2 resolution) {
+  referenceResolution_ = resolution;
+  RefreshCanvas();
+}
+
+void CanvasScaler::SetMatchWidthOrHeight(float match) {
+  matchWidthOrHeight_ = std::clamp(match, 0.f, 1.f);
+  RefreshCanvas();
+}
+
+void CanvasScaler::SetScaleFactor(float factor) {
+  scaleFactor_ = factor > 0.f ? factor : scaleFactor_;
+  RefreshCanvas();
+}
+
+float CanvasScaler::ComputeScale(Vector2 screenPixels) const {
+  if (uiScaleMode_ == ScaleMode::ConstantPixelSize) return scaleFactor_;
+  if (referenceResolution_.x <= 0.f || referenceResolution_.y <= 0.f || screenPixels.x <= 0.f ||
+      screenPixels.y <= 0.f) {
+    return 1.f;
+  }
+  // Blending in log space keeps a 2x-wide, 0.5x-tall screen at scale 1 for a match of 0.5.
+  const float logWidth = std::log2(screenPixels.x / referenceResolution_.x);
+  const float logHeight = std::log2(screenPixels.y / referenceResolution_.y);
+  return std::exp2(logWidth + (logHeight - logWidth) * matchWidthOrHeight_);
+}
+
+void CanvasScaler::RefreshCanvas() {
+  if (gameObject() == nullptr) return;
+  if (auto* canvas = GetComponent<Canvas>()) canvas->Refresh();
+}
+
+}  // namespace sixths

@@ -1,0 +1,43 @@
+// How a canvas maps canvas units to screen pixels: a constant factor, or scaling with the screen size
+// against a reference resolution, matched by width, height or a blend (matchWidthOrHeight 0 = width,
+// 1 = height). Screen fitting reads and writes these settings; each change re-lays the canvas out.
+#pragma once
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Vector2.h"
+
+namespace sixths {
+
+class CanvasScaler : public Behaviour {
+ public:
+  enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+  CanvasScaler() = default;
+  CanvasScaler(const CanvasScaler&) = default;
+
+  [[nodiscard]] ScaleMode uiScaleMode() const { return uiScaleMode_; }
+  void SetUiScaleMode(ScaleMode mode);
+  [[nodiscard]] Vector2 referenceResolution() const { return referenceResolution_; }
+  void SetReferenceResolution(Vector2 resolution);
+  [[nodiscard]] float matchWidthOrHeight() const { return matchWidthOrHeight_; }
+  // Clamped to [0, 1].
+  void SetMatchWidthOrHeight(float match);
+  [[nodiscard]] float scaleFactor() const { return scaleFactor_; }
+  void SetScaleFactor(float factor);
+
+  // Pixels per canvas unit for a screen of this size.
+  [[nodiscard]] float ComputeScale(Vector2 screenPixels) const;
+
+ protected:
+  void OnEnable() override { RefreshCanvas(); }
+  void OnDisable() override { RefreshCanvas(); }
+
+ private:
+  void RefreshCanvas();
+  ScaleMode uiScaleMode_ = ScaleMode::ScaleWithScreenSize;
+  Vector2 referenceResolution_{800.f, 600.f};
+  float matchWidthOrHeight_ = 0.f;
+  float scaleFactor_ = 1.f;
+};
+
+}  // namespace sixths
