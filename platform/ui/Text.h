@@ -20,7 +20,7 @@ class Text : public Graphic {
  public:
   static constexpr int DEFAULT_FONT_SIZE = 14;
 
-  Text() { raycastTarget = false; }
+  Text() = default;
   Text(const Text&) = default;
 
   std::string text;
