@@ -1,0 +1,74 @@
+// An event that may be raised on a worker thread while the main thread subscribes or unsubscribes:
+// the Firebase readiness event that fires on the SDK's thread. Handlers run on the raising thread in
+// subscription order. Unsubscribe waits for a raise in progress on another thread, so once it returns
+// the handler is not running and will not run; a handler may subscribe or unsubscribe during a raise
+// on its own thread (added handlers are first called by the next raise, removed ones not again).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace sixths {
+
+template <typename... Args>
+class ThreadSafeEvent {
+ public:
+  using Handler = std::function<void(Args...)>;
+  using SubscriptionId = std::uint64_t;
+
+  SubscriptionId Subscribe(Handler handler) {
+    std::lock_guard lock(mutex_);
+    const SubscriptionId id = nextId_++;
+    entries_.push_back({id, std::make_shared<Handler>(std::move(handler))});
+    return id;
+  }
+
+  bool Unsubscribe(SubscriptionId id) {
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->id == id) {
+        entries_.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void Invoke(Args... args) const {
+    std::lock_guard lock(mutex_);
+    const std::vector<Entry> snapshot = entries_;
+    for (const Entry& entry : snapshot) {
+      if (!Subscribed(entry.id)) continue;  // removed by an earlier handler of this raise
+      (*entry.handler)(args...);
+    }
+  }
+
+  [[nodiscard]] std::size_t Count() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+  }
+
+ private:
+  struct Entry {
+    SubscriptionId id;
+    std::shared_ptr<Handler> handler;
+  };
+
+  bool Subscribed(SubscriptionId id) const {
+    for (const Entry& entry : entries_) {
+      if (entry.id == id) return true;
+    }
+    return false;
+  }
+
+  // Recursive: handlers run under the lock and may change the subscriptions.
+  mutable std::recursive_mutex mutex_;
+  std::vector<Entry> entries_;
+  SubscriptionId nextId_ = 1;
+};
+
+}  // namespace sixths
