@@ -91,7 +91,7 @@ TEST_F(FirebaseInitializerTest, FailsTwiceThenSucceedsAndRaisesEachEventOnce) {
       {DependencyStatus::UnavailableUpdating, DependencyStatus::UnavailableUpdating, DependencyStatus::Available});
   FirebaseInitializer* initializer = FirebaseInitializer::instance();
   int mainRaised = 0;
-  int workerRaised = 0;
+  std::atomic<int> workerRaised{0};
   std::atomic<bool> workerOnOtherThread{false};
   const auto mainThread = std::this_thread::get_id();
   initializer->onFirebaseInitialized.Subscribe([&] { ++mainRaised; });
@@ -101,9 +101,9 @@ TEST_F(FirebaseInitializerTest, FailsTwiceThenSucceedsAndRaisesEachEventOnce) {
   });
   EXPECT_EQ(DependencyStatusName(initializer->dependencyStatus()), "UnavailableOther");
 
-  StepUntil([&] { return mainRaised == 1; });
+  // The worker's handlers may still be running when the main thread already sees the flag.
+  StepUntil([&] { return mainRaised == 1 && workerRaised == 1; });
   EXPECT_TRUE(initializer->isFirebaseInitialized());
-  EXPECT_EQ(workerRaised, 1);
   EXPECT_TRUE(workerOnOtherThread);
   EXPECT_EQ(app_->CheckCount(), 3);
   EXPECT_GE(Time::time(), 2 * FirebaseInitializer::RETRY_DELAY);
