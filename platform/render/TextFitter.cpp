@@ -14,7 +14,8 @@ int TextFitter::FitSize(const TextDraw& text, const std::function<PixelSize(int)
   for (int attempt = 0; attempt < MAX_FIT_ATTEMPTS && size > MIN_PIXEL_SIZE; ++attempt) {
     const PixelSize rendered = renderedSize(size);
     if (rendered.width <= 0) break;
-    const bool tooWide = !text.wrap && text.box.width > 0 && static_cast<float>(rendered.width) > text.box.width + 1;
+    // Wrapped text can still be too wide when one word is longer than the line.
+    const bool tooWide = text.box.width > 0 && static_cast<float>(rendered.width) > text.box.width + 1;
     const bool tooTall = text.wrap && text.box.height > 0 && static_cast<float>(rendered.height) > text.box.height + 1;
     if (!tooWide && !tooTall) break;
     const float ratio = tooWide ? text.box.width / static_cast<float>(rendered.width)

@@ -14,8 +14,8 @@ class TextFitter {
  public:
   static constexpr int MIN_PIXEL_SIZE = 6;
 
-  // The requested size, rounded, unless the text rendered at that size is wider than its box (one
-  // line) or taller (wrapped); then the largest size that fits, down to MIN_PIXEL_SIZE.
+  // The requested size, rounded, unless the text rendered at that size is wider than its box (or,
+  // wrapped, taller); then the largest size that fits, down to MIN_PIXEL_SIZE.
   // renderedSize gives the size of the rendered text at a font size.
   [[nodiscard]] static int FitSize(const TextDraw& text, const std::function<PixelSize(int)>& renderedSize);
   // The rectangle the rendered text covers, after alignment in its box and scaling about the box centre.
