@@ -3,12 +3,14 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/render/InterfaceRenderer.h"
 
 namespace sixths {
 
 FrameDriver::FrameDriver(IRenderBackend& backend, IAudioBackend& audio)
     : backend_(backend), audio_(audio), input_(backend), pace_(!backend.IsHeadless()) {
   Engine::SetInputHook([this] { input_.Deliver(); });
+  renderer_.SetInterfacePass(&InterfaceRenderer::Draw);
 }
 
 FrameDriver::~FrameDriver() { Engine::SetInputHook(nullptr); }

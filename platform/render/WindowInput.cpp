@@ -9,6 +9,7 @@
 #include "platform/render/Input.h"
 #include "platform/render/SceneOrder.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/UiInput.h"
 
 namespace sixths {
 
@@ -55,7 +56,6 @@ void WindowInput::Handle(const PlatformEvent& event) {
       break;
     case PlatformEventType::PointerMove:
       Input::MovePointer(event.position);
-      if (interface_) interface_(PlatformEventType::PointerMove, event.position);
       break;
     case PlatformEventType::PointerUp:
       PointerUp(event.position);
@@ -87,15 +87,27 @@ void WindowInput::Tap(PixelPoint position) {
   PointerUp(position);
 }
 
+namespace {
+// The interface works in screen pixels with the origin at the lower-left corner.
+Vector2 InterfacePoint(PixelPoint position) {
+  return Vector2(position.x, static_cast<float>(Screen::height()) - position.y);
+}
+}  // namespace
+
 void WindowInput::PointerDown(PixelPoint position) {
   Input::PressPointer(position);
-  if (interface_ && interface_(PlatformEventType::PointerDown, position)) return;
+  const Vector2 point = InterfacePoint(position);
+  // A widget under the pointer takes the press (a button, or a screen that covers the board).
+  if (UiInput::RaycastTop(point) != nullptr) {
+    UiInput::PointerDown(point);
+    return;
+  }
   TapWorld(position);
 }
 
 void WindowInput::PointerUp(PixelPoint position) {
   Input::ReleasePointer(position);
-  if (interface_) interface_(PlatformEventType::PointerUp, position);
+  (void)UiInput::PointerUp(InterfacePoint(position));
 }
 
 bool WindowInput::TapWorld(PixelPoint position) {

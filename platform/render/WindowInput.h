@@ -1,6 +1,7 @@
 // Turns what happens to the window into what the application sees, once per frame from the engine's
-// input hook: keys and the pointer into Input, a press on a world object with a CircleCollider2D
-// into its ITapHandler taps (unless the interface took the press first), size changes into Screen,
+// input hook: keys and the pointer into Input, a press on a widget into the interface's UiInput (the
+// pressed state, and a click on release), any other press on a world object with a CircleCollider2D
+// into its ITapHandler taps, size changes into Screen,
 // and minimise, restore and focus into the application's one pause path. A window close becomes
 // Application::Quit, which the main loop answers with the quit path (the board is saved).
 #pragma once
@@ -15,10 +16,6 @@ namespace sixths {
 
 class WindowInput {
  public:
-  // The interface's share of pointer input: it returns true when a widget took the event, and the
-  // world then does not see it.
-  using InterfaceRoute = std::function<bool(PlatformEventType type, PixelPoint position)>;
-
   explicit WindowInput(IRenderBackend& backend);
 
   // The engine's input hook: forgets last frame's presses, pumps the window and routes every event.
@@ -27,7 +24,6 @@ class WindowInput {
   void Handle(const PlatformEvent& event);
   // A press and release at a point in output pixels (origin top left): the `tap X Y` of scripts.
   void Tap(PixelPoint position);
-  void SetInterfaceRoute(InterfaceRoute route) { interface_ = std::move(route); }
   [[nodiscard]] bool minimized() const { return minimized_; }
 
   // Taps the topmost world object with a CircleCollider2D under the point; false when none is there.
@@ -39,7 +35,6 @@ class WindowInput {
   void RefreshPause();
 
   IRenderBackend& backend_;
-  InterfaceRoute interface_;
   std::vector<PlatformEvent> events_;
   bool minimized_ = false;
   bool focused_ = true;
