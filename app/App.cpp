@@ -20,6 +20,7 @@
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/ManualClock.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Random.h"
@@ -150,19 +151,17 @@ int App::RunGame(const Settings& settings) {
       if (endWithScript && script.Finished() && elapsed >= script.Duration()) Application::Quit();
     });
   }
-  std::optional<Autoplay> autoplay;
   std::shared_ptr<LogSink> errorsOnly;
   if (options_.autoplay) {
     // The game lines are the output: the game's own log goes away, its errors stay on stderr.
     errorsOnly = std::make_shared<ErrorLinesSink>();
     Debug::ClearSinks();
     Debug::AddSink(errorsOnly);
-    autoplay.emplace(*options_.autoplay);
-    autoplay->onGameOver = [&autoplay](const Autoplay::GameResult& result) {
+    auto* autoplay = GameObject::Create("Autoplay")->AddComponent<Autoplay>(*options_.autoplay);
+    autoplay->onGameOver = [games = *options_.autoplay](const Autoplay::GameResult& result) {
       fmt::print("{}\n", Autoplay::Describe(result));
-      if (autoplay->Done()) Application::Quit();
+      if (result.number >= games) Application::Quit();
     };
-    Engine::AddPollHook([&autoplay] { autoplay->Step(); });
   }
 
   // Half a frame of slack, so that float rounding of the frame deltas neither adds nor drops a frame.

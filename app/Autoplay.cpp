@@ -8,6 +8,15 @@
 
 namespace sixths {
 
+void Autoplay::Start() { StartCoroutine(PlayEveryFrame()); }
+
+Routine Autoplay::PlayEveryFrame() {
+  while (!Done()) {
+    co_await EndOfFrame{};
+    Step();
+  }
+}
+
 void Autoplay::Step() {
   MainController* controller = MainController::instance.Get();
   if (controller == nullptr || Done()) return;

@@ -1,14 +1,16 @@
-// Plays whole games by itself for `sixths --autoplay G`: every frame it drops the current piece into
-// the first slot, in ring order, that takes it, and when the player runs out of moves it reports the
-// game that just ended. App calls Step once per frame (a poll hook) on the manual clock.
+// Plays whole games by itself for `sixths --autoplay G`: at the end of every frame it drops the
+// current piece into the first slot, in ring order, that takes it, and when the player runs out of
+// moves it reports the game that just ended. App adds it to the scene, on the manual clock.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "platform/engine/Behaviour.h"
+
 namespace sixths {
 
-class Autoplay {
+class Autoplay : public Behaviour {
  public:
   // Game seconds per frame: longer than a flight, so that each piece lands in the frame after its
   // tap, and within the engine's longest frame.
@@ -24,7 +26,7 @@ class Autoplay {
   explicit Autoplay(int games) : games_(games) {}
 
   // One frame's play: reports a game that ran out of moves, else drops the piece when a tap would
-  // be taken now.
+  // be taken now. Run at the end of each frame, after the landings, so a piece lands every frame.
   void Step();
 
   [[nodiscard]] bool Done() const { return finished_ >= games_; }
@@ -38,7 +40,12 @@ class Autoplay {
   // "game 3: level 2, score 57, turns 140"
   [[nodiscard]] static std::string Describe(const GameResult& result);
 
+ protected:
+  void Start() override;
+
  private:
+  Routine PlayEveryFrame();
+
   int games_;
   int finished_ = 0;
   int turns_ = 0;

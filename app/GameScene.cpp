@@ -81,8 +81,9 @@ void AddAppear(GameObject* object, float seconds) {
   appear->duration = seconds;
 }
 
-// A piece template: one child per sixth carrying the look (turned to its position by ApplyAngle),
-// whose first child is the upright picture point and whose second marks the sixth's plus-one.
+// A piece template: one child per sixth carrying the look (turned to its position by ApplyAngle).
+// A placed piece's sixth has its upright picture as first child, at the sixth's middle, which is
+// also where its plus-one appears; the coming piece turns as a whole and needs neither.
 Slice* MakePiece(SliceType type, const std::string& name, float diameter, GameObject* plusOne, const BoardRecord& board) {
   GameObject* object = GameObject::CreateTemplate(name);
   auto* slice = object->AddComponent<Slice>();
@@ -91,10 +92,10 @@ Slice* MakePiece(SliceType type, const std::string& name, float diameter, GameOb
   for (int i = 0; i < SliceSize(type); ++i) {
     GameObject* sixth = GameObject::Create(fmt::format("Sixth{}", i), object->transform());
     AddSprite(sixth, GameArt::SliceLook(0), {diameter, diameter}, ORDER_PIECE);
-    GameObject::Create("Picture", sixth->transform());
-    GameObject* point = GameObject::Create("ScorePoint", sixth->transform());
-    point->transform()->SetLocalPosition(PositionPoint(diameter * 0.5f * MARKER_RADIUS, 0));
-    slice->addScoreTrs.emplace_back(point->transform());
+    if (plusOne == nullptr) continue;
+    GameObject* picture = GameObject::Create("Picture", sixth->transform());
+    picture->transform()->SetLocalPosition(PositionPoint(diameter * 0.5f * MARKER_RADIUS, 0));
+    slice->addScoreTrs.emplace_back(picture->transform());
   }
   if (plusOne != nullptr) AddAppear(object, board.appearSeconds);
   return slice;
