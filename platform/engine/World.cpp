@@ -242,7 +242,8 @@ Component* World::Attach(GameObject& object, std::unique_ptr<Component> componen
 
 bool World::ReplaceTransform(GameObject& object, std::unique_ptr<Transform> replacement, Component::Cloner cloner) {
   Transform* old = object.transform_;
-  if (typeid(*old) != typeid(Transform) || typeid(*replacement) == typeid(Transform)) {
+  const Transform& incoming = *replacement;
+  if (typeid(*old) != typeid(Transform) || typeid(incoming) == typeid(Transform)) {
     Debug::LogError(fmt::format("AddComponent: '{}' already has a {}; an object has one transform",
                                 object.name(), TypeRegistry::NameOf(*old)));
     return false;
