@@ -10,6 +10,7 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameScriptCommands.h"
+#include "app/NetworkServices.h"
 #include "app/PopupScriptCommands.h"
 #include "app/ScriptRunner.h"
 #include "app/PrefsTool.h"
@@ -29,6 +30,7 @@
 #include "platform/engine/SqlitePrefsStore.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 #include "platform/engine/Time.h"
+#include "platform/net/HttpClient.h"
 #include "platform/render/FramePacer.h"
 #include "platform/sdk/DesktopNativePopups.h"
 
@@ -71,6 +73,8 @@ Result<void> LoadScript(ScriptRunner& runner, const std::filesystem::path& path)
 }  // namespace
 
 int App::Run() {
+  // Before any thread of the program starts.
+  HttpClient::GlobalInit();
   if (options_.dataDir) {
     std::error_code ec;
     DataDirectory::Set(std::filesystem::absolute(*options_.dataDir, ec));
@@ -104,12 +108,18 @@ int App::Run() {
     PlayerPrefs::UseStore(std::move(store).Value());
   }
 
-  const int status = RunGame(settings.Value());
+  auto network = NetworkServices::Start(settings.Value(), std::filesystem::absolute(settingsFile).parent_path());
+  if (!network) {
+    PlayerPrefs::UseStore(nullptr);
+    return Fail(network.ErrorMessage());
+  }
+  const int status = RunGame(settings.Value(), *network.Value());
+  network.Value().reset();
   PlayerPrefs::UseStore(nullptr);
   return status;
 }
 
-int App::RunGame(const Settings& settings) {
+int App::RunGame(const Settings& settings, NetworkServices& network) {
   // Autoplay is a simulation: always on the manual clock, never in a window.
   if (options_.autoplay) options_.headless = true;
   const bool manualClock = options_.headless;
@@ -163,6 +173,7 @@ int App::RunGame(const Settings& settings) {
       if (result.number >= games) Application::Quit();
     };
   }
+  network.AttachToFrameLoop(manualClock);
 
   // Half a frame of slack, so that float rounding of the frame deltas neither adds nor drops a frame.
   const auto timeIsUp = [&] {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/GameScene.h"
+#include "app/NetworkServices.h"
 #include "app/Options.h"
 #include "app/Settings.h"
 
@@ -31,7 +32,7 @@ class App {
   // paced to the frame rate. Ends when --seconds of clock time have passed, Application::Quit is
   // called or SIGINT/SIGTERM arrives; then the quit path: OnApplicationQuit to every behaviour,
   // the world torn down (OnDisable, OnDestroy), the preferences saved.
-  [[nodiscard]] int RunGame(const Settings& settings);
+  [[nodiscard]] int RunGame(const Settings& settings, NetworkServices& network);
 
   Options options_;
   SceneBuilder buildScene_;

@@ -7,6 +7,9 @@
 #include <fmt/format.h>
 
 #include "game/AppearAnimation.h"
+#include "kit/analytics/FirebaseCrashlytics.h"
+#include "kit/analytics/FirebaseInitializer.h"
+#include "kit/analytics/FirebaseRemoteConfigController.h"
 #include "kit/consent/GAIDGetter.h"
 #include "game/ExplosionEffect.h"
 #include "game/GameArt.h"
@@ -199,6 +202,16 @@ void GameScene::Build(const Settings& settings) {
   controller->outofMoveObj = MakeOverlay("OutOfMove", "Out of moves", false);
   controller->pauseScreenObj = MakeOverlay("PauseScreen", "Paused", false);
   controller->homeScreenObj = MakeOverlay("HomeScreen", "sixths", true);
+
+  // Firebase start-up, crash reporting and the remote configuration, fetched once as Firebase is ready.
+  GameObject* firebase = GameObject::Create("Firebase");
+  firebase->AddComponent<FirebaseInitializer>();
+  firebase->AddComponent<FirebaseCrashlytics>();
+  auto* remoteConfig = GameObject::Create("FirebaseRemoteConfigController")->AddComponent<FirebaseRemoteConfigController>();
+  remoteConfig->_isLog = settings.scene.firebaseRemoteConfig.isLog;
+  for (const auto& entry : settings.scene.firebaseRemoteConfig.defaultData) {
+    remoteConfig->defaultData.push_back({entry.key, entry.value});
+  }
 
   // The advertising id is asked for as the scene wakes.
   GameObject::Create("GAIDGetter")->AddComponent<GAIDGetter>()->isLog = settings.scene.gaidGetter.isLog;

@@ -1,8 +1,11 @@
 // Settings section "scene": the game scene's objects and their fields (the scene file in code).
 // "gameConfig" holds GameConfig's tuning; "board" the placement and feel of the board; "gaidGetter"
-// the advertising-id retriever's fields. Each field is
-// read in Read by its JSON key; a key that Read does not read is reported as unknown.
+// the advertising-id retriever's fields; "firebaseRemoteConfig" the remote configuration controller's.
+// Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "app/SettingsReader.h"
 #include "game/AppearAnimation.h"
@@ -73,15 +76,40 @@ struct GaidGetterRecord {
   void Read(SettingsReader& reader) { reader.Read("isLog", isLog); }
 };
 
+// One default of "scene.firebaseRemoteConfig.defaultData".
+struct RemoteDefaultRecord {
+  std::string key;
+  std::string value;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("key", key);
+    reader.Read("value", value);
+    if (key.empty()) reader.Invalid("key", "must not be empty");
+  }
+};
+
+// "scene.firebaseRemoteConfig": the remote configuration controller's scene fields.
+struct FirebaseRemoteConfigRecord {
+  bool isLog = true;
+  std::vector<RemoteDefaultRecord> defaultData;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("isLog", isLog);
+    reader.Read("defaultData", defaultData);
+  }
+};
+
 struct SceneSection {
   GameConfigRecord gameConfig;
   BoardRecord board;
   GaidGetterRecord gaidGetter;
+  FirebaseRemoteConfigRecord firebaseRemoteConfig;
 
   void Read(SettingsReader& reader) {
     reader.Read("gameConfig", gameConfig);
     reader.Read("board", board);
     reader.Read("gaidGetter", gaidGetter);
+    reader.Read("firebaseRemoteConfig", firebaseRemoteConfig);
   }
 };
 

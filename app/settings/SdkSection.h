@@ -5,6 +5,11 @@
 #include <cmath>
 
 #include "app/SettingsReader.h"
+#include <string>
+#include <vector>
+
+#include "platform/net/Reachability.h"
+#include "platform/sdk/DependencyStatus.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 
 namespace sixths {
@@ -28,10 +33,58 @@ struct AdvertisingIdRecord {
   [[nodiscard]] DesktopAdvertisingIdPlugin::Options Options() const { return {errorsFirst, delaySeconds, neverAnswer}; }
 };
 
+// "sdk.firebase": how the Firebase stand-ins behave.
+struct FirebaseRecord {
+  // Answers of the first, second, ... dependency check (status names such as "UnavailableUpdating");
+  // the last repeats. Empty: always "Available".
+  std::vector<std::string> dependencyResults;
+  // Real seconds a dependency check takes.
+  float checkSeconds = 0.f;
+  // Real seconds before a remote-configuration fetch gives up.
+  float fetchTimeoutSeconds = 60.f;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("dependencyResults", dependencyResults);
+    reader.Read("checkSeconds", checkSeconds);
+    reader.Read("fetchTimeoutSeconds", fetchTimeoutSeconds);
+    for (const auto& name : dependencyResults) {
+      if (!DependencyStatusFromName(name)) {
+        reader.Invalid("dependencyResults", "\"" + name + "\" is not a dependency status (Available, UnavailableDisabled, "
+                                            "UnavailableInvalid, UnavailableMissing, UnavailablePermission, "
+                                            "UnavailableUpdating, UnavailableUpdaterequired, UnavailableOther)");
+      }
+    }
+    if (!std::isfinite(checkSeconds) || checkSeconds < 0.f) reader.Invalid("checkSeconds", "must be 0 or more seconds");
+    if (!std::isfinite(fetchTimeoutSeconds) || fetchTimeoutSeconds <= 0.f) {
+      reader.Invalid("fetchTimeoutSeconds", "must be more than 0 seconds");
+    }
+  }
+};
+
+// "sdk.network": what the device's network looks like to the kit.
+struct NetworkRecord {
+  // "auto" (from the interfaces), "none", "carrier" or "local".
+  std::string reachability = "auto";
+  // Interfaces added to the real list, up and running ("tun0" plays a VPN tunnel).
+  std::vector<std::string> extraInterfaces;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("reachability", reachability);
+    reader.Read("extraInterfaces", extraInterfaces);
+    if (auto parsed = Reachability::ParseSetting(reachability); !parsed) reader.Invalid("reachability", parsed.ErrorMessage());
+  }
+};
+
 struct SdkSection {
   AdvertisingIdRecord advertisingId;
+  FirebaseRecord firebase;
+  NetworkRecord network;
 
-  void Read(SettingsReader& reader) { reader.Read("advertisingId", advertisingId); }
+  void Read(SettingsReader& reader) {
+    reader.Read("advertisingId", advertisingId);
+    reader.Read("firebase", firebase);
+    reader.Read("network", network);
+  }
 };
 
 }  // namespace sixths

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -50,6 +51,7 @@ struct HttpClient::Impl {
 
   // Shared with the worker, under `mutex`.
   std::mutex mutex;
+  std::condition_variable deliveredChanged;
   bool stopping = false;
   std::vector<Outgoing> outgoing;
   std::vector<std::uint64_t> cancels;
@@ -63,8 +65,11 @@ struct HttpClient::Impl {
   std::map<std::uint64_t, Waiting> waiting;
 
   void Deliver(std::uint64_t id, HttpResponse response) {
-    std::lock_guard lock(mutex);
-    delivered.push_back({id, std::move(response)});
+    {
+      std::lock_guard lock(mutex);
+      delivered.push_back({id, std::move(response)});
+    }
+    deliveredChanged.notify_all();
   }
 
   void Start(Outgoing out) {
@@ -201,6 +206,11 @@ std::size_t HttpClient::Poll() {
 }
 
 std::size_t HttpClient::Pending() const { return impl_->waiting.size(); }
+
+bool HttpClient::WaitForResults(std::chrono::microseconds limit) {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->deliveredChanged.wait_for(lock, limit, [this] { return !impl_->delivered.empty(); });
+}
 
 HttpClient* HttpClient::Default() { return defaultClient.load(); }
 

@@ -4,6 +4,7 @@
 // Also offers blocking transfers on the caller's thread for the few callers that must block.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -41,6 +42,9 @@ class HttpClient {
   std::size_t Poll();
   // Requests sent and not yet delivered by Poll().
   [[nodiscard]] std::size_t Pending() const;
+  // Blocks until a result is ready for Poll() or `limit` passes; returns whether one is ready. For
+  // simulations on a manual clock that let loopback replies keep pace with the frames.
+  bool WaitForResults(std::chrono::microseconds limit);
 
   // The client that the program's components use; set by the application (and by test fixtures).
   [[nodiscard]] static HttpClient* Default();

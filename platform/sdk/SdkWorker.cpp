@@ -40,6 +40,16 @@ void SdkWorker::Drain() {
   finishedChanged_.wait(lock, [&] { return finished_ >= target || stopping_.load(); });
 }
 
+bool SdkWorker::Busy() {
+  std::lock_guard lock(mutex_);
+  return finished_ < posted_;
+}
+
+bool SdkWorker::WaitIdle(std::chrono::microseconds limit) {
+  std::unique_lock lock(mutex_);
+  return finishedChanged_.wait_for(lock, limit, [this] { return finished_ >= posted_ || stopping_.load(); });
+}
+
 void SdkWorker::Run() {
   for (;;) {
     Job job;

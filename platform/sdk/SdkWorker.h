@@ -35,6 +35,10 @@ class SdkWorker {
   [[nodiscard]] bool OnWorkerThread() const { return std::this_thread::get_id() == thread_.get_id(); }
   // Blocks until every job posted before the call has run (never call it from a job); for tests.
   void Drain();
+  // Jobs posted and not yet finished.
+  [[nodiscard]] bool Busy();
+  // Waits until no job is queued or running, or `limit` passes; returns whether the worker is idle.
+  bool WaitIdle(std::chrono::microseconds limit);
 
  private:
   void Run();
