@@ -1,6 +1,7 @@
 #include "platform/engine/Application.h"
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Debug.h"
 #include "platform/engine/World.h"
 
 namespace sixths {
@@ -25,6 +26,14 @@ void Application::NotifyQuit() {
   isPlaying_ = false;
 }
 
+void Application::OpenURL(const std::string& url) {
+  if (urlOpener_) {
+    urlOpener_(url);
+    return;
+  }
+  Debug::Log("Application: open URL " + url);
+}
+
 void Application::Reset() {
   quitRequested_ = false;
   isPlaying_ = true;
@@ -32,6 +41,7 @@ void Application::Reset() {
   focused_ = true;
   dataPath_.clear();
   identifier_ = IDENTIFIER_DEFAULT;
+  urlOpener_ = nullptr;
 }
 
 }  // namespace sixths

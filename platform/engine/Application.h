@@ -3,6 +3,7 @@
 // app's main loop watches, and the data directory and package id the app shell chooses.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace sixths {
@@ -22,6 +23,11 @@ class Application {
   static constexpr const char* IDENTIFIER_DEFAULT = "com.tarn.sixths";
   [[nodiscard]] static const std::string& identifier() { return identifier_; }
   static void SetIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+
+  // Opens a web address outside the game (the window layer installs the opener); without an opener
+  // the line "Application: open URL " + url is logged instead.
+  static void OpenURL(const std::string& url);
+  static void SetUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
 
   // The directory for the application's files (set by the app shell from --data-dir).
   [[nodiscard]] static const std::string& dataPath() { return dataPath_; }
@@ -43,6 +49,7 @@ class Application {
   static inline bool focused_ = true;
   static inline std::string dataPath_;
   static inline std::string identifier_ = IDENTIFIER_DEFAULT;
+  static inline std::function<void(const std::string&)> urlOpener_;
 };
 
 }  // namespace sixths
