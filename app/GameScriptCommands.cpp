@@ -13,6 +13,7 @@
 #include "platform/render/ITapHandler.h"
 #include "platform/render/Input.h"
 #include "platform/render/KeyCode.h"
+#include "platform/ui/UiInput.h"
 
 namespace sixths {
 
@@ -64,7 +65,10 @@ void GameScriptCommands::Register(ScriptRunner& runner) {
   runner.Register(CLICK, [](const ScriptRunner::Arguments& args) {
     if (args.rest.empty()) return Parsed::Error(fmt::format("{} needs the name of an object", CLICK));
     return Parsed::Run([name = args.rest] {
-      if (!TapNamed(name)) Debug::LogError(fmt::format("script: {} {}: no active object of that name takes clicks", CLICK, name));
+      // A button of the interface first, else a world object that takes taps (a slot).
+      auto clicked = UiInput::Click(name);
+      if (clicked || TapNamed(name)) return;
+      Debug::LogError(fmt::format("script: {} {}: {}", CLICK, name, clicked.ErrorMessage()));
     });
   });
   runner.Register(KEY, [](const ScriptRunner::Arguments& args) {

@@ -1,7 +1,8 @@
 // The script commands of the game itself: `tap-slot I` (the tap handler of ring slot I), `click NAME`
-// (a tap on the named object), `key K` (a key press in that frame), `pause on|off`, `focus on|off`
-// (the application's pause and focus notices) and `quit` (the application's quit path). The app
-// registers them on its ScriptRunner beside the popup and window commands.
+// (the named button, or a tap on the named world object), `key K` (a key press in that frame),
+// `pause on|off`, `focus on|off` (the application's pause and focus notices) and `quit` (the
+// application's quit path). The app registers them on its ScriptRunner beside the popup and window
+// commands.
 #pragma once
 
 #include "app/ScriptRunner.h"

@@ -16,8 +16,10 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/Tween.h"
 #include "platform/render/Input.h"
-#include "platform/render/SpriteRenderer.h"
-#include "platform/render/TextMesh.h"
+#include "kit/popups/MobileNativePopupsController.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace sixths {
 
@@ -281,7 +283,10 @@ void MainController::OnReplayClick() {
   PlayButton();
 }
 
-void MainController::OnRateClick() { PlayButton(); }
+void MainController::OnRateClick() {
+  Application::OpenURL(MobileNativePopupsController::appLink());
+  PlayButton();
+}
 
 void MainController::ShowHitsScreen() { onHintScreenRequested(); }
 void MainController::PlayButton() { onFeedback(Feedback::Button); }
@@ -292,6 +297,7 @@ void MainController::HeavyVibration() { onFeedback(Feedback::HeavyVibration); }
 
 void MainController::ShowScore(int value) {
   if (scoreText) scoreText->text = NumberText::ToText(value);
+  if (progressImage) progressImage->SetFillAmount(ProgressFill());
 }
 
 void MainController::ShowOverlay(GameObject* screen) {
@@ -306,14 +312,25 @@ void MainController::ShowOverlay(GameObject* screen) {
 void MainController::FadeIn(GameObject* screen) {
   if (screen == nullptr) return;
   screen->SetActive(true);
+  if (CanvasGroup* group = screen->GetComponent<CanvasGroup>()) {
+    group->SetAlpha(0.f);
+    Tween::Fade(group, [group] { return group->alpha(); }, [group](float alpha) { group->SetAlpha(alpha); }, 1.f, FADE_TIME);
+  }
 }
 
 void MainController::FadeOut(GameObject* screen) {
   if (screen == nullptr) return;
   Ref<GameObject> target = screen;
-  Tween::Value(1.f, 0.f, FADE_TIME, [](float) {}, screen).OnComplete([target] {
+  const auto hide = [target] {
     if (target) target->SetActive(false);
-  });
+  };
+  if (CanvasGroup* group = screen->GetComponent<CanvasGroup>()) {
+    group->SetAlpha(1.f);
+    Tween::Fade(group, [group] { return group->alpha(); }, [group](float alpha) { group->SetAlpha(alpha); }, 0.f, FADE_TIME)
+        .OnComplete(hide);
+  } else {
+    Tween::Value(1.f, 0.f, FADE_TIME, [](float) {}, screen).OnComplete(hide);
+  }
 }
 
 }  // namespace sixths

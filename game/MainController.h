@@ -27,8 +27,8 @@ namespace sixths {
 class GameObject;
 class Slice;
 class Slot;
-class SpriteRenderer;
-class TextMesh;
+class Image;
+class Text;
 class Transform;
 
 class MainController : public Behaviour {
@@ -64,17 +64,18 @@ class MainController : public Behaviour {
   Ref<Transform> comingUpTr;
   // The clearing effect made at every filled position of an exploding slot.
   Ref<GameObject> sliceExplosion;
-  Ref<TextMesh> scoreText;
-  Ref<TextMesh> currentLevelText;
-  Ref<TextMesh> nextLevelText;
-  // The level's progress bar and the markers of this and the next level, tinted with progressColor.
-  Ref<SpriteRenderer> progressImage;
-  Ref<SpriteRenderer> circle1;
-  Ref<SpriteRenderer> circle2;
+  Ref<Text> scoreText;
+  Ref<Text> currentLevelText;
+  Ref<Text> nextLevelText;
+  // The level's progress fill and the markers of this and the next level, tinted with progressColor.
+  Ref<Image> progressImage;
+  Ref<Image> circle1;
+  Ref<Image> circle2;
   Ref<GameObject> outofMoveObj;
   Ref<GameObject> levelCompleteObj;
   Ref<GameObject> pauseScreenObj;
   Ref<GameObject> homeScreenObj;
+  // Overlays fade through their CanvasGroup; their "Text" child pops in.
   // The persistent master object's template; made once at wake-up when set.
   Ref<GameObject> gameMaster;
   Ease textEase = Ease::OutBack;

@@ -47,9 +47,6 @@ struct BoardRecord {
   float slotRadius = 1.35f;
   // Where the coming piece waits, below the ring.
   float comingUpY = -5.4f;
-  // The score and level texts above the ring.
-  float scoreY = 6.4f;
-  float levelY = 8.2f;
   // How long a new piece, marker or count takes to grow to full size.
   float appearSeconds = AppearAnimation::DEFAULT_DURATION;
 
@@ -59,8 +56,6 @@ struct BoardRecord {
     reader.Read("ringRadius", ringRadius);
     reader.Read("slotRadius", slotRadius);
     reader.Read("comingUpY", comingUpY);
-    reader.Read("scoreY", scoreY);
-    reader.Read("levelY", levelY);
     reader.Read("appearSeconds", appearSeconds);
     if (!(cameraSize > 0.f)) reader.Invalid("cameraSize", "must be more than 0");
     if (!(slotRadius > 0.f)) reader.Invalid("slotRadius", "must be more than 0");

@@ -10,6 +10,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 #include "platform/render/TextMesh.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace sixths::testing {
 
@@ -33,6 +34,7 @@ Slice* MakePieceTemplate(SliceType type, const std::string& name, GameObject* pl
 GameObject* MakeOverlay(const std::string& name) {
   GameObject* screen = GameObject::Create(name);
   GameObject::Create(MainController::POP_TEXT_CHILD, screen->transform());
+  screen->AddComponent<CanvasGroup>();
   screen->SetActive(false);
   return screen;
 }

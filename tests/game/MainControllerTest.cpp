@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/render/Input.h"
+#include "platform/ui/CanvasGroup.h"
 #include "tests/game/GameFixture.h"
 
 namespace sixths::testing {
@@ -295,6 +296,10 @@ TEST_F(MainControllerTest, ScreensAndButtons) {
   mc.OnPauseClick();
   EXPECT_EQ(pauses, 1);
   EXPECT_TRUE(mc.pauseScreenObj->activeSelf());
+  const CanvasGroup& group = *mc.pauseScreenObj->GetComponent<CanvasGroup>();
+  EXPECT_FLOAT_EQ(group.alpha(), 0.f);
+  StepSeconds(MainController::FADE_TIME + 0.05);
+  EXPECT_FLOAT_EQ(group.alpha(), 1.f);
   mc.OnPauseClose();
   StepSeconds(MainController::FADE_TIME + 0.05);
   EXPECT_FALSE(mc.pauseScreenObj->activeSelf());
@@ -303,6 +308,9 @@ TEST_F(MainControllerTest, ScreensAndButtons) {
   mc.OnHomeClick();
   EXPECT_FALSE(mc.pauseScreenObj->activeSelf());
   EXPECT_TRUE(mc.homeScreenObj->activeSelf());
+
+  mc.OnRateClick();
+  EXPECT_TRUE(LogContains("Application: open URL https://play.google.com/store/apps/details?id=com.tarn.sixths"));
 
   Deal({SliceType::Slice1, 0});
   Place(0);
