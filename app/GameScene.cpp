@@ -20,6 +20,7 @@
 #include "game/Slot.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CircleCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
@@ -48,6 +49,9 @@ constexpr float SLOT_STEP_DEGREES = -60.f;
 constexpr float MARKER_RADIUS = 0.62f;
 // The coming piece is drawn at this share of a slot's size (before its 0.8 scale).
 constexpr float COMING_PIECE_SHARE = 0.7f;
+// A tapped slot swells by this much and back.
+constexpr float SLOT_PUNCH_SCALE = 0.06f;
+constexpr float SLOT_PUNCH_SECONDS = 0.2f;
 constexpr int MARKER_FONT_SIZE = 45;
 
 Vector3 OnCircle(float radius, float degrees) {
@@ -289,6 +293,7 @@ void GameScene::Build(const Settings& settings) {
       GameObject* marker = GameObject::Create(fmt::format("Marker{}", p), image->transform());
       marker->transform()->SetLocalPosition(PositionPoint(board.slotRadius * MARKER_RADIUS, p));
     }
+    object->AddComponent<Animator>()->SetClip(Slot::CLICK_TRIGGER, Animator::Punch(SLOT_PUNCH_SCALE, SLOT_PUNCH_SECONDS));
     auto* slot = object->AddComponent<Slot>();
     slot->addScorePrefab = slotCount;
     controller->slots[static_cast<std::size_t>(i)] = slot;

@@ -8,6 +8,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/NumberText.h"
 #include "platform/engine/Tween.h"
+#include "platform/render/Animator.h"
 #include "platform/render/TextMesh.h"
 
 namespace sixths {
@@ -21,6 +22,8 @@ namespace {
 }();
 
 }  // namespace
+
+void Slot::Start() { anim = GetComponent<Animator>(); }
 
 Transform* Slot::image() const {
   Transform* own = transform();
@@ -52,6 +55,7 @@ void Slot::OnTap() {
     state.Mark(turn.type, turn.angle);
     placement.isAdded = SliceSize(turn.type);
   }
+  if (anim) anim->SetTrigger(CLICK_TRIGGER);
   Tween::Move(placement.piece->transform(), image()->position(), FLIGHT_TIME);
   Invoke(
       [this, placement] {

@@ -16,6 +16,7 @@
 
 namespace sixths {
 
+class Animator;
 class GameObject;
 class MainController;
 class Slice;
@@ -42,6 +43,8 @@ class Slot : public Behaviour, public ITapHandler {
 
   // Template of the floating "+N" count shown when the slot clears (a TextMesh).
   Ref<GameObject> addScorePrefab;
+  // The slot's animator, looked up on its own object when the slot starts.
+  Ref<Animator> anim;
   // The positions; `state.isFilled[p]` is true when a piece covers position p.
   SlotState state;
   // The pieces lying in the slot, in placement order.
@@ -76,6 +79,9 @@ class Slot : public Behaviour, public ITapHandler {
   [[nodiscard]] Transform* image() const;
   // This slot's place in MainController's ring, or -1 when it is not part of it.
   [[nodiscard]] int RingIndex() const;
+
+ protected:
+  void Start() override;
 
  private:
   // What one accepted tap placed: kept by the delayed landing or bounce.

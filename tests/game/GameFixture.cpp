@@ -9,6 +9,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
+#include "platform/render/Animator.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/CanvasGroup.h"
 
@@ -77,6 +78,7 @@ void GameFixture::BuildScene() {
       object->transform()->SetPosition({static_cast<float>(i) * 3.f, 5.f});
       GameObject* image = GameObject::Create("Image", object->transform());
       for (int p = 0; p < SLOT_POSITIONS; ++p) GameObject::Create(fmt::format("Marker{}", p), image->transform());
+      object->AddComponent<Animator>();
       Slot* slot = object->AddComponent<Slot>();
       slot->addScorePrefab = count;
       controller->slots[static_cast<std::size_t>(i)] = slot;

@@ -6,6 +6,7 @@
 #include "game/Slice.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "tests/game/GameFixture.h"
@@ -80,6 +81,8 @@ TEST_F(SlotPlacementTest, PieceThatDoesNotFitBouncesBackAndKeepsTheTurn) {
   EXPECT_EQ(controller().Score(), 0);
   EXPECT_EQ(controller().currentTurn, turn);
   EXPECT_EQ(controller().currentSlice, piece);
+  // The slot reacts to the tap either way.
+  EXPECT_EQ(slot(3).anim->firedTriggers(), std::vector<std::string>{"onClick"});
 
   // Unlocked 0.35 s after the bounce, having turned once more.
   StepSeconds(Slot::BOUNCE_TIME);
