@@ -22,11 +22,14 @@ enum class DevRoute {
 inline constexpr DevRoute ALL_DEV_ROUTES[] = {DevRoute::ConsentText, DevRoute::RemoteConfig, DevRoute::ValidUser,
                                               DevRoute::Progress};
 
+inline constexpr const char* JSON_CONTENT_TYPE = "application/json; charset=utf-8";
+
 struct DevReply {
   int status = 200;
   // Absent: the route's own document (or, for a status of 400 and more, a short JSON error).
   std::optional<std::string> body;
-  std::string contentType = "application/json";
+  // With the charset the server library leaves the body to us, and we compress it with gzip.
+  std::string contentType = JSON_CONTENT_TYPE;
   // Waited before answering; a stopping server cuts it short.
   std::chrono::milliseconds delay{0};
   // Sent as "Retry-After" when set.

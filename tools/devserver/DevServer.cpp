@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <zlib.h>
+
 #include <cstdio>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 namespace sixths {
@@ -15,6 +18,33 @@ constexpr std::chrono::milliseconds DELAY_SLICE{5};
 constexpr std::chrono::seconds START_LIMIT{5};
 constexpr std::size_t SERVER_THREADS = 32;
 constexpr time_t KEEP_ALIVE_SECONDS = 2;
+// Bodies this long or longer go out gzip-compressed to clients that accept it. The server library
+// would pick brotli, whose set-up costs about 0.4 ms a reply; gzip at its fastest level costs little.
+constexpr std::size_t GZIP_MIN_BYTES = 1024;
+
+bool AcceptsGzip(const httplib::Request& request) {
+  return request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+}
+
+// The body in the gzip format, or nullopt when zlib fails.
+std::optional<std::string> Gzip(const std::string& body) {
+  z_stream stream{};
+  constexpr int GZIP_WINDOW_BITS = 15 + 16;
+  constexpr int MEMORY_LEVEL = 8;
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, GZIP_WINDOW_BITS, MEMORY_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+    return std::nullopt;
+  }
+  std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  stream.avail_in = static_cast<uInt>(body.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) return std::nullopt;
+  return out;
+}
 
 std::string ErrorBody(int status) { return nlohmann::json{{"error", fmt::format("HTTP {}", status)}}.dump(); }
 
@@ -110,7 +140,7 @@ void DevServer::SetConsentText(std::string json) {
 void DevServer::SetRemoteConfig(std::map<std::string, std::string> values) {
   nlohmann::json document = nlohmann::json::object();
   for (auto& [key, value] : values) document[key] = std::move(value);
-  SetRemoteConfigBody(document.dump());
+  SetRemoteConfigBody(document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void DevServer::SetRemoteConfigBody(std::string body) {
@@ -214,6 +244,12 @@ void DevServer::Handle(DevRoute route, const httplib::Request& request, httplib:
   for (const auto& [name, value] : reply.headers) response.set_header(name, value);
   if (reply.retryAfterSeconds) response.set_header("Retry-After", std::to_string(*reply.retryAfterSeconds));
   std::string body = reply.body ? *reply.body : (reply.status >= 400 ? ErrorBody(reply.status) : Document(route));
+  if (!response.has_header("Content-Encoding") && body.size() >= GZIP_MIN_BYTES && AcceptsGzip(request)) {
+    if (auto compressed = Gzip(body)) {
+      body = std::move(*compressed);
+      response.set_header("Content-Encoding", "gzip");
+    }
+  }
   response.set_content(std::move(body), reply.contentType);
 }
 
@@ -228,7 +264,7 @@ void DevServer::List(bool progressOnly, httplib::Response& response) const {
     entry["headers"] = std::move(headers);
     list.push_back(std::move(entry));
   }
-  response.set_content(list.dump(2), "application/json");
+  response.set_content(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), JSON_CONTENT_TYPE);
 }
 
 }  // namespace sixths

@@ -61,7 +61,7 @@ TEST_F(HttpClientTest, GetDeliversTheReplyOnThePollingThread) {
   EXPECT_EQ(seen.status, 200);
   EXPECT_EQ(seen.statusText, "OK");
   EXPECT_EQ(seen.body, DevServer::DefaultConsentText());
-  EXPECT_EQ(seen.Header("content-type"), "application/json");
+  EXPECT_EQ(seen.Header("content-type"), JSON_CONTENT_TYPE);
   EXPECT_EQ(client_.Pending(), 0u);
 }
 
