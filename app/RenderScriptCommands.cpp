@@ -27,12 +27,17 @@ void RenderScriptCommands::Register(ScriptRunner& runner) {
     });
   });
   runner.Register(TAP, [this](const ScriptRunner::Arguments& args) {
-    const auto x = args.words.size() == 2 ? ScriptRunner::ParseSeconds(args.words[0]) : std::nullopt;
-    const auto y = args.words.size() == 2 ? ScriptRunner::ParseSeconds(args.words[1]) : std::nullopt;
-    if (!x || !y || *x > MAX_COORDINATE || *y > MAX_COORDINATE) {
+    const auto usage = [] {
       return ScriptRunner::Parsed::Error("tap needs two pixel positions X Y, 0 or more, from the top left");
-    }
-    return ScriptRunner::Parsed::Run([this, point = PixelPoint{static_cast<float>(*x), static_cast<float>(*y)}] {
+    };
+    if (args.words.size() != 2) return usage();
+    const std::optional<double> x = ScriptRunner::ParseSeconds(args.words[0]);
+    const std::optional<double> y = ScriptRunner::ParseSeconds(args.words[1]);
+    if (!x || !y) return usage();
+    const double px = x.value();
+    const double py = y.value();
+    if (px > MAX_COORDINATE || py > MAX_COORDINATE) return usage();
+    return ScriptRunner::Parsed::Run([this, point = PixelPoint{static_cast<float>(px), static_cast<float>(py)}] {
       input_.Tap(point);
     });
   });
