@@ -5,6 +5,7 @@
 #include "game/MainController.h"
 #include "game/Slice.h"
 #include "game/Slot.h"
+#include "game/Tutorial.h"
 
 namespace sixths {
 
@@ -34,9 +35,20 @@ void Autoplay::Step() {
   outOfMoves_ = false;
 
   if (Slot::isLocked || !controller->currentSlice) return;
-  const int index = controller->FirstSlotFor(controller->currentTurn);
-  if (index < 0) return;
-  controller->slots[static_cast<std::size_t>(index)]->OnTap();
+  // A new player's first two pieces go where the tutorial points, after the play button starts it.
+  Slot* target = nullptr;
+  if (Tutorial* tutorial = Tutorial::Instance.Get(); tutorial != nullptr && tutorial->isShowingNow()) {
+    if (tutorial->stage == 0) {
+      controller->OnPlayHomeClick();
+      return;
+    }
+    target = (tutorial->stage == 1 ? tutorial->_slot1 : tutorial->_slot2).Get();
+  } else {
+    const int index = controller->FirstSlotFor(controller->currentTurn);
+    if (index >= 0) target = controller->slots[static_cast<std::size_t>(index)].Get();
+  }
+  if (target == nullptr) return;
+  target->OnTap();
   if (Slot::isLocked) {
     ++turns_;
     ++totalTurns_;

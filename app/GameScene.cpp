@@ -1,5 +1,7 @@
 #include "app/GameScene.h"
 
+#include "app/GameInterface.h"
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -107,140 +109,6 @@ Slice* MakePiece(SliceType type, const std::string& name, float diameter, GameOb
 }
 
 
-
-// --- the interface: one canvas over the board, in canvas units of a 1080 × 2340 reference screen.
-
-constexpr Vector2 REFERENCE_RESOLUTION{1080.f, 2340.f};
-constexpr float MATCH_WIDTH_OR_HEIGHT = 0.5f;
-constexpr Vector2 TOP_CENTER{0.5f, 1.f};
-constexpr float LEVEL_ROW_Y = -150.f;
-constexpr float LEVEL_CIRCLE_X = 380.f;
-constexpr float LEVEL_CIRCLE_SIZE = 120.f;
-constexpr Vector2 PROGRESS_SIZE{560.f, 28.f};
-constexpr float SCORE_Y = -330.f;
-constexpr int SCORE_FONT_SIZE = 110;
-constexpr int LEVEL_FONT_SIZE = 56;
-constexpr int TITLE_FONT_SIZE = 150;
-constexpr int OVERLAY_FONT_SIZE = 96;
-constexpr int BUTTON_FONT_SIZE = 56;
-constexpr Vector2 ICON_BUTTON_SIZE{120.f, 120.f};
-constexpr Vector2 PAUSE_BUTTON_POSITION{-110.f, -330.f};
-constexpr Vector2 WIDE_BUTTON_SIZE{520.f, 140.f};
-constexpr float WIDE_BUTTON_STEP = 180.f;
-
-RectTransform* Widget(const std::string& name, Transform* parent, Vector2 size, Vector2 position,
-                      Vector2 anchor = {0.5f, 0.5f}) {
-  GameObject* object = GameObject::Create(name, parent);
-  auto* rect = object->AddComponent<RectTransform>();
-  rect->SetAnchorMin(anchor);
-  rect->SetAnchorMax(anchor);
-  rect->SetSizeDelta(size);
-  rect->SetAnchoredPosition(position);
-  return rect;
-}
-
-// A widget that covers its whole parent.
-RectTransform* Stretched(const std::string& name, Transform* parent) {
-  RectTransform* rect = Widget(name, parent, {0.f, 0.f}, {0.f, 0.f});
-  rect->SetAnchorMin({0.f, 0.f});
-  rect->SetAnchorMax({1.f, 1.f});
-  rect->SetSizeDelta({0.f, 0.f});
-  rect->SetAnchoredPosition({0.f, 0.f});
-  return rect;
-}
-
-Image* AddImage(RectTransform* rect, const Sprite& sprite, Color color = Color::white()) {
-  auto* image = rect->gameObject()->AddComponent<Image>();
-  image->sprite = sprite;
-  image->color = color;
-  return image;
-}
-
-Text* AddLabel(RectTransform* rect, std::string text, int fontSize, Color color = GameArt::TEXT.ToColor()) {
-  auto* label = rect->gameObject()->AddComponent<Text>();
-  label->text = std::move(text);
-  label->fontSize = fontSize;
-  label->fontStyle = FontStyle::Bold;
-  label->alignment = TextAnchor::MiddleCenter;
-  label->color = color;
-  label->raycastTarget = false;
-  return label;
-}
-
-// A button whose click runs one of the controller's operations.
-Button* AddButton(const std::string& name, Transform* parent, Vector2 size, Vector2 position, const Sprite& face,
-                  MainController& controller, void (MainController::*operation)(), Vector2 anchor = {0.5f, 0.5f}) {
-  RectTransform* rect = Widget(name, parent, size, position, anchor);
-  Image* image = AddImage(rect, face);
-  auto* button = rect->gameObject()->AddComponent<Button>();
-  button->targetGraphic = image;
-  button->onClick.Subscribe(&controller, operation);
-  return button;
-}
-
-Button* AddWideButton(const std::string& name, const std::string& caption, Transform* parent, float y,
-                      MainController& controller, void (MainController::*operation)()) {
-  Button* button = AddButton(name, parent, WIDE_BUTTON_SIZE, {0.f, y}, GameArt::Pill(GameArt::ACCENT, GameArt::ACCENT_DEEP),
-                             controller, operation);
-  AddLabel(Stretched("Label", button->transform()), caption, BUTTON_FONT_SIZE, GameArt::TEXT_ON_ACCENT.ToColor());
-  return button;
-}
-
-// A full-screen screen with a backdrop, an opacity group and its "Text" child.
-GameObject* AddScreen(const std::string& name, Transform* canvas, const std::string& text, int fontSize, float textY,
-                      bool active) {
-  RectTransform* rect = Stretched(name, canvas);
-  AddImage(rect, GameArt::Plain(), GameArt::BACKDROP.ToColor());
-  rect->gameObject()->AddComponent<CanvasGroup>();
-  AddLabel(Widget(MainController::POP_TEXT_CHILD, rect, {1000.f, 200.f}, {0.f, textY}), text, fontSize);
-  rect->gameObject()->SetActive(active);
-  return rect->gameObject();
-}
-
-void BuildInterface(MainController& controller) {
-  GameObject* root = GameObject::Create("Canvas");
-  root->AddComponent<Canvas>();
-  auto* scaler = root->AddComponent<CanvasScaler>();
-  scaler->SetReferenceResolution(REFERENCE_RESOLUTION);
-  scaler->SetMatchWidthOrHeight(MATCH_WIDTH_OR_HEIGHT);
-  Transform* canvas = root->transform();
-
-  // The level row: this level's circle, the progress fill, the next level's circle.
-  RectTransform* track = Widget("ProgressTrack", canvas, PROGRESS_SIZE, {0.f, LEVEL_ROW_Y}, TOP_CENTER);
-  AddImage(track, GameArt::Plain(), GameArt::TRACK.ToColor());
-  Image* progress = AddImage(Stretched("ProgressImage", track), GameArt::Plain());
-  progress->type = Image::Type::Filled;
-  progress->fillMethod = Image::FillMethod::Horizontal;
-  progress->SetFillAmount(0.f);
-  controller.progressImage = progress;
-  for (const bool current : {true, false}) {
-    RectTransform* circle = Widget(current ? "Circle1" : "Circle2", canvas, {LEVEL_CIRCLE_SIZE, LEVEL_CIRCLE_SIZE},
-                                   {current ? -LEVEL_CIRCLE_X : LEVEL_CIRCLE_X, LEVEL_ROW_Y}, TOP_CENTER);
-    Image* disc = AddImage(circle, GameArt::Disc(), GameArt::TRACK.ToColor());
-    Text* label = AddLabel(Stretched(current ? "CurrentLevelText" : "NextLevelText", circle), "", LEVEL_FONT_SIZE);
-    (current ? controller.circle1 : controller.circle2) = disc;
-    (current ? controller.currentLevelText : controller.nextLevelText) = label;
-  }
-  controller.scoreText = AddLabel(Widget("ScoreText", canvas, {600.f, 160.f}, {0.f, SCORE_Y}, TOP_CENTER), "0", SCORE_FONT_SIZE);
-  AddButton("PauseButton", canvas, ICON_BUTTON_SIZE, PAUSE_BUTTON_POSITION, GameArt::Icon(IconKind::Pause), controller,
-            &MainController::OnPauseClick, {1.f, 1.f});
-
-  controller.levelCompleteObj = AddScreen("LevelComplete", canvas, "Level complete!", OVERLAY_FONT_SIZE, 0.f, false);
-  controller.outofMoveObj = AddScreen("OutOfMove", canvas, "Out of moves", OVERLAY_FONT_SIZE, 0.f, false);
-
-  GameObject* pause = AddScreen("PauseScreen", canvas, "Paused", OVERLAY_FONT_SIZE, 2.f * WIDE_BUTTON_STEP, true);
-  AddWideButton("ResumeButton", "Resume", pause->transform(), 0.f, controller, &MainController::OnPauseClose);
-  AddWideButton("ReplayButton", "Replay", pause->transform(), -WIDE_BUTTON_STEP, controller, &MainController::OnReplayClick);
-  AddWideButton("HomeButton", "Home", pause->transform(), -2.f * WIDE_BUTTON_STEP, controller, &MainController::OnHomeClick);
-  AddWideButton("RateButton", "Rate us", pause->transform(), -3.f * WIDE_BUTTON_STEP, controller, &MainController::OnRateClick);
-  pause->SetActive(false);
-  controller.pauseScreenObj = pause;
-
-  GameObject* home = AddScreen("HomeScreen", canvas, "sixths", TITLE_FONT_SIZE, 2.f * WIDE_BUTTON_STEP, true);
-  AddWideButton("PlayButton", "Play", home->transform(), -WIDE_BUTTON_STEP, controller, &MainController::OnPlayHomeClick);
-  controller.homeScreenObj = home;
-}
-
 }  // namespace
 
 void GameScene::Build(const Settings& settings) {
@@ -300,7 +168,8 @@ void GameScene::Build(const Settings& settings) {
   }
 
   controller->progressColor = GameArt::ACCENT.ToColor();
-  BuildInterface(*controller);
+  // The top bar, the screens, the tutorial and the feedback sit on the interface canvas.
+  GameInterface::Build(settings, *controller);
 
   // Firebase start-up, crash reporting and the remote configuration, fetched once as Firebase is ready.
   GameObject* firebase = GameObject::Create("Firebase");

@@ -1,11 +1,24 @@
 #include "game/CanvasRefiner.h"
 
+#include "platform/render/Camera.h"
+
 namespace sixths {
 
 float CanvasRefiner::ReferenceHeight(float w) {
   if (w > WIDE_VIEW) return WIDE_HEIGHT;
   if (w < NARROW_VIEW) return NARROW_HEIGHT;
   return WIDE_HEIGHT + (w - WIDE_VIEW) * (WIDE_HEIGHT - NARROW_HEIGHT) / (WIDE_VIEW - NARROW_VIEW);
+}
+
+void CanvasRefiner::Update() {
+  CanvasScaler* scaler = canvasScaler.Get();
+  const Camera* camera = Camera::main();
+  if (scaler == nullptr || camera == nullptr) return;
+  const float w = camera->orthographicSize * camera->aspect();
+  const Vector2 reference = scaler->referenceResolution();
+  const float height = ReferenceHeight(w);
+  // Setting the same value would re-lay the canvas out every frame for nothing.
+  if (reference.y != height) scaler->SetReferenceResolution(Vector2(reference.x, height));
 }
 
 }  // namespace sixths

@@ -3,9 +3,13 @@
 // narrow views, 2200 for wide ones and a straight line between.
 #pragma once
 
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+#include "platform/ui/CanvasScaler.h"
+
 namespace sixths {
 
-class CanvasRefiner {
+class CanvasRefiner : public Behaviour {
  public:
   static constexpr float WIDE_VIEW = 3.46f;
   static constexpr float NARROW_VIEW = 2.76f;
@@ -14,6 +18,14 @@ class CanvasRefiner {
 
   // The reference height for a view half-width w (orthographic size × aspect).
   [[nodiscard]] static float ReferenceHeight(float halfWidth);
+
+  Ref<CanvasScaler> canvasScaler;
+
+  CanvasRefiner() = default;
+  CanvasRefiner(const CanvasRefiner&) = default;
+
+ protected:
+  void Update() override;
 };
 
 }  // namespace sixths

@@ -6,6 +6,7 @@
 #include "game/GameConfig.h"
 #include "game/LevelGoal.h"
 #include "game/Prefs.h"
+#include "game/ScreenFade.h"
 #include "game/SavedDataCodec.h"
 #include "game/Slice.h"
 #include "game/Slot.h"
@@ -309,28 +310,8 @@ void MainController::ShowOverlay(GameObject* screen) {
   }
 }
 
-void MainController::FadeIn(GameObject* screen) {
-  if (screen == nullptr) return;
-  screen->SetActive(true);
-  if (CanvasGroup* group = screen->GetComponent<CanvasGroup>()) {
-    group->SetAlpha(0.f);
-    Tween::Fade(group, [group] { return group->alpha(); }, [group](float alpha) { group->SetAlpha(alpha); }, 1.f, FADE_TIME);
-  }
-}
+void MainController::FadeIn(GameObject* screen) { ScreenFade::FadeIn(screen); }
 
-void MainController::FadeOut(GameObject* screen) {
-  if (screen == nullptr) return;
-  Ref<GameObject> target = screen;
-  const auto hide = [target] {
-    if (target) target->SetActive(false);
-  };
-  if (CanvasGroup* group = screen->GetComponent<CanvasGroup>()) {
-    group->SetAlpha(1.f);
-    Tween::Fade(group, [group] { return group->alpha(); }, [group](float alpha) { group->SetAlpha(alpha); }, 0.f, FADE_TIME)
-        .OnComplete(hide);
-  } else {
-    Tween::Value(1.f, 0.f, FADE_TIME, [](float) {}, screen).OnComplete(hide);
-  }
-}
+void MainController::FadeOut(GameObject* screen) { ScreenFade::FadeOut(screen); }
 
 }  // namespace sixths

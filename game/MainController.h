@@ -14,6 +14,7 @@
 
 #include "game/SavedData.h"
 #include "game/SliceType.h"
+#include "game/ScreenFade.h"
 #include "game/TurnGenerator.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Color.h"
@@ -38,7 +39,7 @@ class MainController : public Behaviour {
   static constexpr float DO_SOMETHING_DELAY = 0.5f;
   static constexpr float LEVEL_CHANGE_DELAY = 1.f;
   static constexpr float OUT_OF_MOVE_DELAY = 0.8f;
-  static constexpr float FADE_TIME = 0.3f;
+  static constexpr float FADE_TIME = ScreenFade::FADE_TIME;
   static constexpr float TEXT_POP_TIME = 0.5f;
   static constexpr float NEXT_PIECE_SHRINK_TIME = 0.3f;
   static constexpr float NEXT_PIECE_SLIDE_TIME = 0.3f;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/core/Coroutines.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/CanvasScaler.h"
+
 namespace sixths {
 
 SafeZoneMover::ScreenState SafeZoneMover::ScreenState::Current() {
@@ -40,6 +44,37 @@ SafeZoneMover::Fit SafeZoneMover::Compute(const ScreenState& screen, float canva
   const float bottom = CheckOffset(screen.safeArea.y * k, ScreenOrientation::PortraitUpsideDown, screen, k);
   const float left = CheckOffset(screen.safeArea.x * k, ScreenOrientation::LandscapeLeft, screen, k);
   return Fit{Vector2(left, bottom), Vector2(width, height)};
+}
+
+void SafeZoneMover::Awake() {
+  r = dynamic_cast<RectTransform*>(transform());
+  for (Transform* at = transform()->parent(); at != nullptr; at = at->parent()) {
+    if (at->gameObject()->GetComponent<CanvasScaler>() != nullptr) {
+      canv = dynamic_cast<RectTransform*>(at);
+      break;
+    }
+  }
+}
+
+void SafeZoneMover::Start() {
+  Align();
+  // Safe areas that settle late (after a rotation, or once the window is shown) are picked up.
+  Ref<SafeZoneMover> self = this;
+  Coroutines::ActionDelayed([self] { if (self) self->Align(); }, REFIT_DELAY_FIRST);
+  Coroutines::ActionDelayed([self] { if (self) self->Align(); }, REFIT_DELAY_SECOND);
+}
+
+void SafeZoneMover::Align() {
+  RectTransform* rect = r.Get();
+  if (rect == nullptr) return;
+  const RectTransform* canvas = canv.Get();
+  const float canvasHeight = canvas != nullptr ? canvas->rect().height : static_cast<float>(Screen::height());
+  const Fit fit = Compute(ScreenState::Current(), canvasHeight);
+  rect->SetAnchorMin(Vector2::zero());
+  rect->SetAnchorMax(Vector2::zero());
+  rect->SetPivot(Vector2::zero());
+  rect->SetAnchoredPosition(fit.position);
+  rect->SetSizeDelta(fit.size);
 }
 
 }  // namespace sixths

@@ -4,13 +4,16 @@
 // screen shape can be checked without a scene.
 #pragma once
 
+#include "platform/engine/Behaviour.h"
 #include "platform/engine/Rect.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/Vector2.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/RectTransform.h"
 
 namespace sixths {
 
-class SafeZoneMover {
+class SafeZoneMover : public Behaviour {
  public:
   // Share of the longer screen side an unreported notch is taken to cover.
   static constexpr float NOTCH_ESTIMATE = 0.0352f;
@@ -42,6 +45,21 @@ class SafeZoneMover {
   [[nodiscard]] static float CheckOffset(float offset, ScreenOrientation orient, const ScreenState& screen, float k);
   // The whole fit for a canvas whose rectangle is canvasHeight units tall.
   [[nodiscard]] static Fit Compute(const ScreenState& screen, float canvasHeight);
+
+  // Its own rectangle and that of the nearest canvas scaler above it, looked up when it wakes.
+  Ref<RectTransform> r;
+  Ref<RectTransform> canv;
+
+  SafeZoneMover() = default;
+  SafeZoneMover(const SafeZoneMover&) = default;
+
+  // Anchors and pivot to the lower-left corner, position and size to the fit for the screen now.
+  // Nothing without a rectangle.
+  void Align();
+
+ protected:
+  void Awake() override;
+  void Start() override;
 };
 
 }  // namespace sixths

@@ -25,6 +25,15 @@ inline std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
   return ((src & 0x00FFFFFFu) + rb + g) | OPAQUE;
 }
 
+// Channel-wise a + (b - a) × t / 256 for premultiplied pixels, t in 0..256.
+inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
+  const std::uint32_t rbA = a & 0x00FF00FFu, rbB = b & 0x00FF00FFu;
+  const std::uint32_t agA = (a >> 8) & 0x00FF00FFu, agB = (b >> 8) & 0x00FF00FFu;
+  const std::uint32_t rb = ((rbA * (256 - t) + rbB * t) >> 8) & 0x00FF00FFu;
+  const std::uint32_t ag = (agA * (256 - t) + agB * t) & 0xFF00FF00u;
+  return ag | rb;
+}
+
 inline std::uint32_t Premultiplied(Rgba c) {
   const std::uint32_t a = c.a;
   return a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | (c.b * a / 255);
@@ -121,6 +130,48 @@ void SoftwareCanvas::BlitScaled(const SpanBitmap& bitmap, const PixelRect& desti
     for (int x = box.left; x < box.right; ++x) {
       const int col = std::clamp(static_cast<int>((static_cast<float>(x) + 0.5f - destination.x) * sx), 0, bitmap.Width() - 1);
       const std::uint32_t p = alpha == 255 ? src[col] : Scale(src[col], scale);
+      if ((p >> 24) != 0) dst[x] = Over(p, dst[x]);
+    }
+  }
+}
+
+void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees,
+                                 std::uint8_t alpha) {
+  if (pixels_ == nullptr || alpha == 0 || bitmap.IsEmpty()) return;
+  const float radians = degrees * 3.14159265358979f / 180.f;
+  // Screen y points down, so a counter-clockwise turn on screen is clockwise in these coordinates.
+  const float c = std::cos(radians), s = std::sin(radians);
+  const float w = static_cast<float>(bitmap.Width()), h = static_cast<float>(bitmap.Height());
+  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+  for (const PixelPoint corner : {PixelPoint{0, 0}, PixelPoint{w, 0}, PixelPoint{0, h}, PixelPoint{w, h}}) {
+    const float dx = corner.x - pivot.x, dy = corner.y - pivot.y;
+    const float x = centre.x + dx * c + dy * s;
+    const float y = centre.y - dx * s + dy * c;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  const PixelBox box = PixelBox{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
+                                static_cast<int>(std::ceil(maxX)), static_cast<int>(std::ceil(maxY))}
+                           .Intersect(clip_);
+  const std::uint32_t scale = static_cast<std::uint32_t>(alpha) + 1;
+  const int bw = bitmap.Width(), bh = bitmap.Height();
+  auto texel = [&](int x, int y) -> std::uint32_t {
+    return (x < 0 || y < 0 || x >= bw || y >= bh) ? 0u : bitmap.Row(y)[x];
+  };
+  for (int y = box.top; y < box.bottom; ++y) {
+    std::uint32_t* dst = pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+    for (int x = box.left; x < box.right; ++x) {
+      // The frame pixel's centre taken back into the bitmap.
+      const float dx = static_cast<float>(x) + 0.5f - centre.x, dy = static_cast<float>(y) + 0.5f - centre.y;
+      const float u = pivot.x + dx * c - dy * s - 0.5f;
+      const float v = pivot.y + dx * s + dy * c - 0.5f;
+      const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+      if (x0 < -1 || y0 < -1 || x0 >= bw || y0 >= bh) continue;
+      const std::uint32_t fx = static_cast<std::uint32_t>((u - static_cast<float>(x0)) * 256.f);
+      const std::uint32_t fy = static_cast<std::uint32_t>((v - static_cast<float>(y0)) * 256.f);
+      const std::uint32_t top = Lerp(texel(x0, y0), texel(x0 + 1, y0), fx);
+      const std::uint32_t bottom = Lerp(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), fx);
+      std::uint32_t p = Lerp(top, bottom, fy);
+      if (alpha != 255) p = Scale(p, scale);
       if ((p >> 24) != 0) dst[x] = Over(p, dst[x]);
     }
   }

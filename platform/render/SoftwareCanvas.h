@@ -36,6 +36,9 @@ class SoftwareCanvas {
   void Blit(const SpanBitmap& bitmap, int x, int y, std::uint8_t alpha);
   // The bitmap stretched onto the rectangle (nearest pixel), for pictures caught mid-animation.
   void BlitScaled(const SpanBitmap& bitmap, const PixelRect& destination, std::uint8_t alpha);
+  // The bitmap turned counter-clockwise by degrees about `pivot` (a point in bitmap pixels), which
+  // lands on `centre` of the frame; sampled bilinearly, for pictures that are turning.
+  void BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees, std::uint8_t alpha);
 
   [[nodiscard]] std::uint32_t* Pixels() const { return pixels_; }
   [[nodiscard]] int Width() const { return width_; }

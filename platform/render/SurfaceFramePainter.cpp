@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -100,9 +101,20 @@ void SurfaceFramePainter::DrawSprite(const Sprite& sprite, const SpriteDraw& dra
   key.shape = shape;
   key.width = std::max(1, static_cast<int>(std::lround(draw.width)));
   key.height = std::max(1, static_cast<int>(std::lround(draw.height)));
-  key.angleTenths = turned ? SpriteTextureCache::QuantizeAngleTenths(draw.rotationDegrees) : 0;
   key.fill = draw.fill;
   key.tint = Rgba{draw.tint.r, draw.tint.g, draw.tint.b, 255};
+  if (turned) {
+    const int angle = SpriteTextureCache::QuantizeAngleTenths(draw.rotationDegrees);
+    if (!IsRestingAngle(key, angle)) {
+      const SpriteBitmapCache::Found upright = sprites_.Get(key);
+      if (upright.bitmap == nullptr || upright.bitmap->IsEmpty()) return;
+      const PixelPoint pivot{static_cast<float>(upright.boxWidth) / 2 - static_cast<float>(upright.bitmap->Left()),
+                             static_cast<float>(upright.boxHeight) / 2 - static_cast<float>(upright.bitmap->Top())};
+      canvas_.BlitRotated(*upright.bitmap, pivot, draw.center, draw.rotationDegrees, draw.tint.a);
+      return;
+    }
+    key.angleTenths = angle;
+  }
   const SpriteBitmapCache::Found found = sprites_.Get(key);
   if (found.bitmap == nullptr || found.bitmap->IsEmpty()) return;
   const SpanBitmap& bitmap = *found.bitmap;
@@ -118,6 +130,17 @@ void SurfaceFramePainter::DrawSprite(const Sprite& sprite, const SpriteDraw& dra
                               draw.center.y - draw.height / 2 + static_cast<float>(bitmap.Top()) * sy,
                               static_cast<float>(bitmap.Width()) * sx, static_cast<float>(bitmap.Height()) * sy};
   canvas_.BlitScaled(bitmap, destination, draw.tint.a);
+}
+
+bool SurfaceFramePainter::IsRestingAngle(const SpriteTextureKey& unturned, int angleTenths) {
+  Angles& seen = angles_[unturned];
+  if (seen.frame != frame_) {
+    seen.before = seen.frame == frame_ - 1 ? std::move(seen.now) : std::vector<int>{};
+    seen.now.clear();
+    seen.frame = frame_;
+  }
+  seen.now.push_back(angleTenths);
+  return std::find(seen.before.begin(), seen.before.end(), angleTenths) != seen.before.end();
 }
 
 void SurfaceFramePainter::DrawText(const TextDraw& text) {
@@ -185,6 +208,7 @@ PixelSize SurfaceFramePainter::OutputSize() {
 }
 
 void SurfaceFramePainter::Trim(long long frame) {
+  std::erase_if(angles_, [frame](const auto& entry) { return frame - entry.second.frame > SpriteBitmapCache::UNUSED_FRAMES; });
   sprites_.Trim(frame);
   texts_.Trim(frame);
 }

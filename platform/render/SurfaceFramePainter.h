@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/FontLibrary.h"
@@ -40,6 +41,10 @@ class SurfaceFramePainter final : public IFramePainter {
   // Points the canvas at the window surface, or at a frame of our own when the surface is not
   // 32-bit XRGB (then Present converts).
   bool AcquireTarget();
+  // True when this picture was drawn at this angle last frame too: an angle at rest gets a texture
+  // of its own, one that changes every frame (a spin, a shake) is turned at draw time instead.
+  bool IsRestingAngle(const SpriteTextureKey& unturned, int angleTenths);
+
   // The clear of Begin waits for the first drawing call: an opaque fill of the whole frame (the
   // usual background) makes it unnecessary, which saves a pass over every pixel.
   void ClearIfPending(const PixelRect* opaqueCover);
@@ -53,6 +58,12 @@ class SurfaceFramePainter final : public IFramePainter {
   std::vector<std::uint32_t> ownFrame_;
   SDL_Surface* ownSurface_ = nullptr;
   long long frame_ = 0;
+  struct Angles {
+    long long frame = -1;
+    std::vector<int> now;
+    std::vector<int> before;
+  };
+  std::unordered_map<SpriteTextureKey, Angles, SpriteTextureKeyHash> angles_;
   bool clearPending_ = false;
   Rgba clear_{};
 };

@@ -58,6 +58,8 @@ TEST_F(GameRunTest, StoredScoreAtTheGoalMovesToTheNextLevelInAHeadlessRun) {
 }
 
 TEST_F(GameRunTest, DeveloperKeyQSavesABoardThatRestoresAsItWas) {
+  // A returning player: the tutorial would otherwise take only the slots it points at.
+  ASSERT_EQ(Run({"prefs", "set", "isTutorialShowed", "1", "--int"}).exitCode, 0);
   const auto play = files_.WriteFile("play.txt",
                                      "wait 0.5\ntap-slot 0\nwait 0.5\ntap-slot 3\nwait 0.5\ntap-slot 3\n"
                                      "wait 0.5\nkey Q\nwait 0.1\n");
@@ -102,6 +104,7 @@ TEST_F(GameRunTest, MalformedScriptLineStopsTheRunNamingTheLine) {
 }
 
 TEST_F(GameRunTest, ScriptCommandsReachTheGame) {
+  ASSERT_EQ(Run({"prefs", "set", "isTutorialShowed", "1", "--int"}).exitCode, 0);
   // Escape quits through the quit path (the board is saved); pause and focus are notices.
   const auto file = files_.WriteFile("keys.txt",
                                      "pause on\npause off\nfocus off\nfocus on\nwait 0.5\ntap-slot 2\nwait 0.5\n"

@@ -1,0 +1,340 @@
+#include "app/GameInterface.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "game/ButtonShake.h"
+#include "game/CanvasRefiner.h"
+#include "game/GameArt.h"
+#include "game/GameFeedback.h"
+#include "game/MainController.h"
+#include "game/SafeAreaHelper.h"
+#include "game/Slot.h"
+#include "game/Tutorial.h"
+#include "game/UIRotate.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Animator.h"
+#include "platform/render/AudioSource.h"
+#include "platform/render/SoundSynth.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace sixths {
+namespace {
+
+// Canvas units throughout (the reference resolution is 2200 units tall).
+constexpr int CANVAS_ORDER = 10;
+constexpr float MARGIN = 36.f;
+constexpr float ICON_BUTTON = 128.f;
+constexpr float ICON_SHARE = 0.46f;
+constexpr Vector2 PILL{560.f, 140.f};
+constexpr float PILL_FONT = 58.f;
+constexpr float LEVEL_ROW_Y = -110.f;
+constexpr float LEVEL_CIRCLE = 104.f;
+constexpr float LEVEL_CIRCLE_X = 250.f;
+constexpr Vector2 PROGRESS_BAR{340.f, 24.f};
+constexpr float SCORE_Y = -265.f;
+constexpr float SCORE_FONT = 150.f;
+constexpr Vector2 PANEL{820.f, 1060.f};
+constexpr Vector2 HINT_PANEL{840.f, 820.f};
+constexpr float EMBLEM = 440.f;
+constexpr float TITLE_FONT = 170.f;
+constexpr float OVERLAY_FONT = 110.f;
+// Buttons that draw the eye: the play button shakes every few seconds.
+constexpr float PLAY_SHAKE_DELAY = 1.5f;
+constexpr float PLAY_SHAKE_REPEAT = 2.5f;
+constexpr float PLAY_SHAKE_DEGREES = 5.f;
+constexpr float PLAY_SHAKE_SECONDS = 0.5f;
+constexpr float PLAY_SHAKE_CYCLES = 3.f;
+// The tutorial hand (world units): it pulses while it points, its fingertip on the slot's centre.
+constexpr float HAND_SIZE = 1.3f;
+constexpr Vector3 HAND_OFFSET{0.12f, -0.55f, 0.f};
+constexpr int HAND_ORDER = 25;
+constexpr float HAND_PULSE = 0.12f;
+constexpr float HAND_PULSE_SECONDS = 0.45f;
+constexpr float HAND_PULSE_REPEAT = 0.9f;
+constexpr float HAND_BORDER = 0.09f;
+
+RectTransform* Widget(const std::string& name, Transform* parent, Vector2 anchor, Vector2 position, Vector2 size) {
+  GameObject* object = GameObject::Create(name, parent);
+  auto* rect = object->AddComponent<RectTransform>();
+  rect->SetAnchorMin(anchor);
+  rect->SetAnchorMax(anchor);
+  rect->SetSizeDelta(size);
+  rect->SetAnchoredPosition(position);
+  return rect;
+}
+
+RectTransform* Stretch(const std::string& name, Transform* parent) {
+  GameObject* object = GameObject::Create(name, parent);
+  auto* rect = object->AddComponent<RectTransform>();
+  rect->SetAnchorMin({0.f, 0.f});
+  rect->SetAnchorMax({1.f, 1.f});
+  rect->SetSizeDelta({0.f, 0.f});
+  rect->SetAnchoredPosition({0.f, 0.f});
+  return rect;
+}
+
+Image* AddImage(RectTransform* rect, const Sprite& sprite, Rgba colour = Rgba{}) {
+  auto* image = rect->gameObject()->AddComponent<Image>();
+  image->sprite = sprite;
+  image->color = colour.ToColor();
+  return image;
+}
+
+Text* AddLabel(Transform* parent, const std::string& name, const std::string& text, float fontSize, Rgba colour,
+               FontStyle style = FontStyle::Bold) {
+  auto* label = Stretch(name, parent)->gameObject()->AddComponent<Text>();
+  label->text = text;
+  label->fontSize = static_cast<int>(fontSize);
+  label->fontStyle = style;
+  label->alignment = TextAnchor::MiddleCenter;
+  label->color = colour.ToColor();
+  return label;
+}
+
+Button* AddButton(RectTransform* rect, Image* target, std::function<void()> onClick) {
+  auto* button = rect->gameObject()->AddComponent<Button>();
+  button->targetGraphic = target;
+  button->onClick.Subscribe(std::move(onClick));
+  return button;
+}
+
+Button* PillButton(Transform* parent, const std::string& name, const std::string& label, Vector2 position, bool primary,
+                   std::function<void()> onClick) {
+  RectTransform* rect = Widget(name, parent, {0.5f, 0.5f}, position, PILL);
+  Image* image = primary ? AddImage(rect, GameArt::Pill(GameArt::ACCENT, GameArt::ACCENT_DEEP))
+                         : AddImage(rect, GameArt::Pill(GameArt::BUTTON_PRESSED, GameArt::BUTTON));
+  AddLabel(rect, "Label", label, PILL_FONT, primary ? GameArt::TEXT_ON_ACCENT : GameArt::TEXT);
+  return AddButton(rect, image, std::move(onClick));
+}
+
+// A round button with a white pictogram; the pictogram's image is returned through `icon`.
+Button* IconButton(Transform* parent, const std::string& name, IconKind kind, Vector2 anchor, Vector2 position,
+                   std::function<void()> onClick, Image** icon = nullptr) {
+  RectTransform* rect = Widget(name, parent, anchor, position, {ICON_BUTTON, ICON_BUTTON});
+  Image* disc = AddImage(rect, GameArt::Disc(), GameArt::BUTTON);
+  RectTransform* picture = Widget("Icon", rect, {0.5f, 0.5f}, {0.f, 0.f}, {ICON_BUTTON * ICON_SHARE, ICON_BUTTON * ICON_SHARE});
+  Image* pictogram = AddImage(picture, GameArt::Icon(kind));
+  pictogram->raycastTarget = false;
+  if (icon) *icon = pictogram;
+  return AddButton(rect, disc, std::move(onClick));
+}
+
+// A screen over everything: a dimmed backdrop that takes every press, inside a canvas group to fade.
+RectTransform* Screen(Transform* parent, const std::string& name, bool active, bool fades, Rgba backdrop = GameArt::BACKDROP) {
+  RectTransform* rect = Stretch(name, parent);
+  if (fades) rect->gameObject()->AddComponent<CanvasGroup>();
+  AddImage(Stretch("Backdrop", rect), GameArt::Plain(), backdrop);
+  rect->gameObject()->SetActive(active);
+  return rect;
+}
+
+RectTransform* Panel(Transform* parent, Vector2 size) {
+  RectTransform* rect = Widget("Panel", parent, {0.5f, 0.5f}, {0.f, 0.f}, size);
+  AddImage(rect, GameArt::Panel());
+  return rect;
+}
+
+Text* Title(Transform* parent, const std::string& text, Vector2 position, float fontSize, Rgba colour = GameArt::TEXT) {
+  RectTransform* rect = Widget("Title", parent, {0.5f, 0.5f}, position, {PANEL.x - 2 * MARGIN, fontSize * 1.6f});
+  return AddLabel(rect, "Label", text, fontSize, colour);
+}
+
+// An overlay whose text pops in: the controller scales the child named "Text".
+RectTransform* Overlay(Transform* parent, const std::string& name, const std::string& text, Rgba colour) {
+  RectTransform* screen = Screen(parent, name, false, false, Rgba::FromHex(0x05070F, 150));
+  RectTransform* label = Widget(MainController::POP_TEXT_CHILD, screen, {0.5f, 0.5f}, {0.f, 0.f}, {1000.f, OVERLAY_FONT * 2});
+  auto* text_ = label->gameObject()->AddComponent<Text>();
+  text_->text = text;
+  text_->fontSize = static_cast<int>(OVERLAY_FONT);
+  text_->fontStyle = FontStyle::Bold;
+  text_->alignment = TextAnchor::MiddleCenter;
+  text_->color = colour.ToColor();
+  return screen;
+}
+
+void BuildHud(Transform* safeArea, MainController& controller, const Ref<MainController>& mc) {
+  IconButton(safeArea, "PauseButton", IconKind::Pause, {0.f, 1.f}, {MARGIN + ICON_BUTTON / 2, -MARGIN - ICON_BUTTON / 2},
+             [mc] { if (mc) mc->OnPauseClick(); });
+  const struct {
+    const char* circle;
+    const char* text;
+    float x;
+  } levels[] = {{"Circle1", "CurrentLevelText", -LEVEL_CIRCLE_X}, {"Circle2", "NextLevelText", LEVEL_CIRCLE_X}};
+  for (const auto& level : levels) {
+    RectTransform* circle = Widget(level.circle, safeArea, {0.5f, 1.f}, {level.x, LEVEL_ROW_Y}, {LEVEL_CIRCLE, LEVEL_CIRCLE});
+    Image* disc = AddImage(circle, GameArt::Disc(), GameArt::TRACK);
+    Text* number = AddLabel(circle, level.text, "", LEVEL_CIRCLE * 0.48f, GameArt::TEXT);
+    if (level.x < 0.f) {
+      controller.circle1 = disc;
+      controller.currentLevelText = number;
+    } else {
+      controller.circle2 = disc;
+      controller.nextLevelText = number;
+    }
+  }
+  RectTransform* track = Widget("ProgressTrack", safeArea, {0.5f, 1.f}, {0.f, LEVEL_ROW_Y}, PROGRESS_BAR);
+  AddImage(track, GameArt::RoundedBox(GameArt::TRACK, 1.f));
+  RectTransform* fill = Widget("ProgressImage", safeArea, {0.5f, 1.f}, {0.f, LEVEL_ROW_Y}, PROGRESS_BAR);
+  Image* bar = AddImage(fill, GameArt::RoundedBox(Rgba::FromHex(0xFFFFFF), 1.f));
+  bar->type = Image::Type::Filled;
+  bar->fillMethod = Image::FillMethod::Horizontal;
+  bar->fillOrigin = 0;
+  bar->SetFillAmount(0.f);
+  controller.progressImage = bar;
+  RectTransform* score = Widget("ScoreText", safeArea, {0.5f, 1.f}, {0.f, SCORE_Y}, {700.f, SCORE_FONT * 1.3f});
+  controller.scoreText = AddLabel(score, "Label", "0", SCORE_FONT, GameArt::TEXT);
+  controller.progressColor = GameArt::ACCENT.ToColor();
+}
+
+void BuildHome(Transform* canvas, const Ref<MainController>& mc, GameFeedback& feedback) {
+  RectTransform* home = Screen(canvas, "HomeScreen", true, true, Rgba::FromHex(0x0B0F21, 235));
+  RectTransform* emblem = Widget("Emblem", home, {0.5f, 0.5f}, {0.f, 430.f}, {EMBLEM, EMBLEM});
+  emblem->gameObject()->AddComponent<UIRotate>();
+  for (int p = 0; p < 6; ++p) {
+    RectTransform* sixth = Stretch(fmt::format("Sixth{}", p), emblem);
+    sixth->SetLocalRotation(60.f * static_cast<float>(p));
+    AddImage(sixth, GameArt::SliceLook(p))->raycastTarget = false;
+  }
+  Widget("Title", home, {0.5f, 0.5f}, {0.f, 70.f}, {1000.f, TITLE_FONT * 1.4f});
+  AddLabel(home->Find("Title"), "Label", "sixths", TITLE_FONT, GameArt::TEXT);
+  Widget("Tagline", home, {0.5f, 0.5f}, {0.f, -70.f}, {900.f, 80.f});
+  AddLabel(home->Find("Tagline"), "Label", "Fill a slot, clear its neighbours", 46.f, GameArt::TEXT_MUTED, FontStyle::Normal);
+
+  Button* play = PillButton(home, "PlayButton", "PLAY", {0.f, -300.f}, true, [mc] { if (mc) mc->OnPlayHomeClick(); });
+  auto* animator = play->gameObject()->AddComponent<Animator>();
+  animator->SetClip(ButtonShake::SHAKE_TRIGGER, Animator::Shake(PLAY_SHAKE_DEGREES, PLAY_SHAKE_SECONDS, PLAY_SHAKE_CYCLES));
+  auto* shake = play->gameObject()->AddComponent<ButtonShake>();
+  shake->anim = animator;
+  shake->inTimeSeconds = PLAY_SHAKE_DELAY;
+  shake->repeatRateSeconds = PLAY_SHAKE_REPEAT;
+
+  Ref<GameFeedback> fb = &feedback;
+  Image* soundIcon = nullptr;
+  Image* vibrateIcon = nullptr;
+  IconButton(home, "SoundButtonHome", IconKind::SoundOn, {0.5f, 0.5f}, {-170.f, -520.f}, [fb] { if (fb) fb->OnToggleSound(); }, &soundIcon);
+  IconButton(home, "VibrateButtonHome", IconKind::VibrateOn, {0.5f, 0.5f}, {0.f, -520.f}, [fb] { if (fb) fb->OnToggleVibrate(); },
+             &vibrateIcon);
+  IconButton(home, "RateButton", IconKind::Star, {0.5f, 0.5f}, {170.f, -520.f}, [mc] { if (mc) mc->OnRateClick(); });
+  feedback.soundIconHome = soundIcon;
+  feedback.vibrateIconHome = vibrateIcon;
+  mc->homeScreenObj = home->gameObject();
+}
+
+void BuildPause(Transform* canvas, const Ref<MainController>& mc, GameFeedback& feedback) {
+  RectTransform* pause = Screen(canvas, "PauseScreen", false, true);
+  RectTransform* panel = Panel(pause, PANEL);
+  Title(panel, "Paused", {0.f, 400.f}, 96.f);
+  PillButton(panel, "ResumeButton", "RESUME", {0.f, 190.f}, true, [mc] { if (mc) mc->OnPauseClose(); });
+  PillButton(panel, "ReplayButton", "REPLAY", {0.f, 20.f}, false, [mc] { if (mc) mc->OnReplayClick(); });
+  PillButton(panel, "HomeButton", "HOME", {0.f, -150.f}, false, [mc] { if (mc) mc->OnHomeClick(); });
+  Ref<GameFeedback> fb = &feedback;
+  Image* soundIcon = nullptr;
+  Image* vibrateIcon = nullptr;
+  IconButton(panel, "SoundButton", IconKind::SoundOn, {0.5f, 0.5f}, {-170.f, -360.f}, [fb] { if (fb) fb->OnToggleSound(); }, &soundIcon);
+  IconButton(panel, "VibrateButton", IconKind::VibrateOn, {0.5f, 0.5f}, {0.f, -360.f}, [fb] { if (fb) fb->OnToggleVibrate(); },
+             &vibrateIcon);
+  IconButton(panel, "RateButton", IconKind::Star, {0.5f, 0.5f}, {170.f, -360.f}, [mc] { if (mc) mc->OnRateClick(); });
+  feedback.soundIcon = soundIcon;
+  feedback.vibrateIcon = vibrateIcon;
+  mc->pauseScreenObj = pause->gameObject();
+}
+
+void BuildHint(Transform* canvas, GameFeedback& feedback) {
+  RectTransform* hint = Screen(canvas, "HintScreen", false, true);
+  RectTransform* panel = Panel(hint, HINT_PANEL);
+  RectTransform* bulb = Widget("Bulb", panel, {0.5f, 0.5f}, {0.f, 250.f}, {150.f, 150.f});
+  AddImage(bulb, GameArt::Icon(IconKind::Lightbulb), GameArt::GOLD);
+  Title(panel, "Tip", {0.f, 115.f}, 80.f);
+  RectTransform* body = Widget("Body", panel, {0.5f, 0.5f}, {0.f, -55.f}, {HINT_PANEL.x - 4 * MARGIN, 230.f});
+  AddLabel(body, "Label", "A full slot clears together with both of its neighbours. Fill slots next to busy ones to clear more at once.",
+           46.f, GameArt::TEXT_MUTED, FontStyle::Normal);
+  Ref<GameFeedback> fb = &feedback;
+  PillButton(panel, "HintCloseButton", "GOT IT", {0.f, -290.f}, true, [fb] { if (fb) fb->CloseHintScreen(); });
+  feedback.hintScreenObj = hint->gameObject();
+}
+
+void BuildTutorial(MainController& controller) {
+  GameObject* hand = GameObject::Create("TutorialHand");
+  auto* sprite = hand->AddComponent<SpriteRenderer>();
+  sprite->sprite = GameArt::Icon(IconKind::Hand);
+  sprite->sprite.shape.border = HAND_BORDER;
+  sprite->sprite.shape.accent = GameArt::BACKGROUND_BOTTOM;
+  sprite->size = Vector2(HAND_SIZE, HAND_SIZE);
+  sprite->sortingOrder = HAND_ORDER;
+  auto* pulse = hand->AddComponent<Animator>();
+  pulse->SetClip(ButtonShake::SHAKE_TRIGGER, Animator::Punch(HAND_PULSE, HAND_PULSE_SECONDS));
+  auto* beat = hand->AddComponent<ButtonShake>();
+  beat->anim = pulse;
+  beat->repeatRateSeconds = HAND_PULSE_REPEAT;
+
+  GameObject* object = GameObject::Create("Tutorial");
+  auto* tutorial = object->AddComponent<Tutorial>();
+  tutorial->_hand = hand;
+  const int targets[] = {GameInterface::TUTORIAL_FIRST_SLOT, GameInterface::TUTORIAL_SECOND_SLOT};
+  for (int i = 0; i < 2; ++i) {
+    Slot* slot = controller.slots[static_cast<std::size_t>(targets[i])].Get();
+    if (slot == nullptr) continue;
+    GameObject* point = GameObject::Create(fmt::format("TutorialPoint{}", i + 1), slot->transform());
+    point->transform()->SetLocalPosition(HAND_OFFSET);
+    (i == 0 ? tutorial->_slot1 : tutorial->_slot2) = slot;
+    (i == 0 ? tutorial->_slot1pos : tutorial->_slot2pos) = point->transform();
+  }
+}
+
+GameFeedback& BuildFeedback() {
+  GameObject* object = GameObject::Create("GameFeedback");
+  auto* feedback = object->AddComponent<GameFeedback>();
+  feedback->audioSource = object->AddComponent<AudioSource>();
+  feedback->buttonClip = SoundSynth::Make(SoundEffect::Button);
+  feedback->addToSlotClip = SoundSynth::Make(SoundEffect::AddToSlot);
+  feedback->explosionClip = SoundSynth::Make(SoundEffect::Explosion);
+  feedback->soundOn = GameArt::Icon(IconKind::SoundOn);
+  feedback->soundOff = GameArt::Icon(IconKind::SoundOff);
+  feedback->vibrateOn = GameArt::Icon(IconKind::VibrateOn);
+  feedback->vibrateOff = GameArt::Icon(IconKind::VibrateOff);
+  return *feedback;
+}
+
+}  // namespace
+
+void GameInterface::Build(const Settings& settings, MainController& controller) {
+  (void)settings;
+  GameObject* root = GameObject::Create("Canvas");
+  root->AddComponent<RectTransform>();
+  root->AddComponent<Canvas>()->sortingOrder = CANVAS_ORDER;
+  auto* scaler = root->AddComponent<CanvasScaler>();
+  scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+  scaler->SetReferenceResolution({REFERENCE_WIDTH, REFERENCE_HEIGHT});
+  scaler->SetMatchWidthOrHeight(1.f);
+  root->AddComponent<CanvasRefiner>()->canvasScaler = scaler;
+  Transform* canvas = root->transform();
+
+  // The top bar stays clear of notches and rounded corners.
+  RectTransform* safeArea = Stretch("SafeArea", canvas);
+  safeArea->gameObject()->AddComponent<SafeAreaHelper>();
+
+  const Ref<MainController> mc = &controller;
+  GameFeedback& feedback = BuildFeedback();
+  BuildHud(safeArea, controller, mc);
+  controller.outofMoveObj = Overlay(canvas, "OutOfMove", "Out of moves", GameArt::WARNING)->gameObject();
+  controller.levelCompleteObj = Overlay(canvas, "LevelComplete", "Level complete!", GameArt::GOLD)->gameObject();
+  BuildPause(canvas, mc, feedback);
+  BuildHint(canvas, feedback);
+  BuildHome(canvas, mc, feedback);
+  BuildTutorial(controller);
+}
+
+}  // namespace sixths
