@@ -1,0 +1,189 @@
+// The game in a real window (under Xvfb when there is no display), played through the same input a
+// mouse gives: `tap X Y` at pixel positions, `screenshot FILE`, then the pixels are checked against
+// the board the game saved when it quit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include <nlohmann/json.hpp>
+
+#include "SixthsProcess.h"
+#include "platform/render/PngFile.h"
+#include "support/TempDirectory.h"
+
+namespace sixths {
+namespace {
+
+// The layout of the default scene in a 432 × 936 window: 20 world units tall (46.8 px each), the
+// ring centred 0.5 units above the middle, slot 0 on top and the ring clockwise from there.
+constexpr int WIDTH = 432;
+constexpr int HEIGHT = 936;
+constexpr float PIXELS_PER_UNIT = HEIGHT / 20.f;
+constexpr float RING_Y = 0.5f;
+constexpr float RING_RADIUS = 3.15f;
+// Where a sixth is sampled, from its slot's centre (inside the piece, clear of the hub and rim).
+constexpr float SAMPLE_RADIUS = 1.35f * 0.62f;
+// The interface is 2200 canvas units tall here.
+constexpr float CANVAS = HEIGHT / 2200.f;
+
+float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.f; }
+
+struct Point {
+  int x;
+  int y;
+};
+
+Point WorldToPixel(float x, float y) {
+  return {static_cast<int>(std::lround(WIDTH / 2.f + x * PIXELS_PER_UNIT)),
+          static_cast<int>(std::lround(HEIGHT / 2.f - y * PIXELS_PER_UNIT))};
+}
+
+Point SlotCentre(int slot) {
+  const float a = Radians(90.f - 60.f * static_cast<float>(slot));
+  return WorldToPixel(RING_RADIUS * std::cos(a), RING_Y + RING_RADIUS * std::sin(a));
+}
+
+Point SixthSample(int slot, int position) {
+  const float s = Radians(90.f - 60.f * static_cast<float>(slot));
+  const float p = Radians(90.f + 60.f * static_cast<float>(position));
+  return WorldToPixel(RING_RADIUS * std::cos(s) + SAMPLE_RADIUS * std::cos(p),
+                      RING_Y + RING_RADIUS * std::sin(s) + SAMPLE_RADIUS * std::sin(p));
+}
+
+// A point of the interface given in canvas units from the screen's centre.
+Point CanvasPoint(float x, float y) {
+  return {static_cast<int>(std::lround(WIDTH / 2.f + x * CANVAS)), static_cast<int>(std::lround(HEIGHT / 2.f - y * CANVAS))};
+}
+
+struct Colour {
+  int r, g, b;
+};
+Colour At(const RasterImage& image, Point p) {
+  const std::uint32_t v = image.At(p.x, p.y);
+  return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+}
+// The pieces of the first look are warm (coral to pink); empty sixths are the slot's dark blue.
+bool IsPiece(Colour c) { return c.r > 200 && c.b < 170; }
+bool IsEmptySixth(Colour c) { return c.r < 90 && c.g < 90 && c.b < 130; }
+
+class WindowPlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display: the test command runs under xvfb-run";
+    // A returning player, so that every slot takes taps from the start.
+    ASSERT_EQ(Run({"prefs", "set", "isTutorialShowed", "1", "--int"}).exitCode, 0);
+  }
+  ProcessOutcome Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data-dir", data_.Path().string()});
+    return RunSixths(args);
+  }
+  ProcessOutcome Play(const std::string& script) {
+    const auto file = data_.WriteFile("script.txt", script);
+    return Run({"--window", "432x936", "--seed", "5", "--script", file.string()});
+  }
+  std::string Shot(const std::string& name) const { return (data_.Path() / (name + ".png")).string(); }
+  nlohmann::json SavedBoard() {
+    auto outcome = Run({"prefs", "get", "saved_data"});
+    return nlohmann::json::parse(outcome.out);
+  }
+  static std::string Tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+
+  TempDirectory data_;
+};
+
+TEST_F(WindowPlayTest, PiecesTappedIntoSlotsShowWhereTheyWerePlaced) {
+  const Point play = CanvasPoint(0.f, -300.f);
+  std::string script = "wait 0.6\nscreenshot " + Shot("home") + "\n" + Tap(play) + "wait 0.6\n";
+  for (int slot : {0, 2, 3, 5, 2}) script += Tap(SlotCentre(slot)) + "wait 0.5\n";
+  // The plus-one markers float over the sixths for two seconds.
+  script += "wait 2.2\nscreenshot " + Shot("board") + "\nwait 0.1\nquit\n";
+  const ProcessOutcome outcome = Play(script);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+
+  const RasterImage home = PngFile::Load(Shot("home"));
+  ASSERT_EQ(home.width, WIDTH);
+  const Colour button = At(home, CanvasPoint(-200.f, -300.f));
+  EXPECT_TRUE(button.g > 150 && button.r < 150) << "the play button shows on the home screen";
+
+  const RasterImage board = PngFile::Load(Shot("board"));
+  ASSERT_EQ(board.width, WIDTH);
+  const nlohmann::json saved = SavedBoard();
+  int placed = 0;
+  for (int slot = 0; slot < 6; ++slot) {
+    bool filled[6] = {};
+    for (const auto& piece : saved["slotDatas"][slot]["sliceDatas"]) {
+      for (int p = piece["angle"].get<int>(); p <= piece["angle"].get<int>() + piece["type"].get<int>(); ++p) filled[p] = true;
+    }
+    for (int p = 0; p < 6; ++p) {
+      SCOPED_TRACE("slot " + std::to_string(slot) + " position " + std::to_string(p));
+      const Colour c = At(board, SixthSample(slot, p));
+      EXPECT_TRUE(filled[p] ? IsPiece(c) : IsEmptySixth(c)) << c.r << "," << c.g << "," << c.b;
+      placed += filled[p];
+    }
+  }
+  EXPECT_GE(placed, 5);
+}
+
+TEST_F(WindowPlayTest, AFilledSlotClearsWithItsNeighboursOnScreen) {
+  // Slot 0 holds five sixths, slot 1 one; the current piece fills slot 0. Slot 3 stays as it is.
+  const nlohmann::json board = {
+      {"currentTurn", {{"type", 0}, {"angle", 5}}},
+      {"nextTurn", {{"type", 0}, {"angle", 0}}},
+      {"slotDatas",
+       {{{"sliceDatas", {{{"type", 2}, {"angle", 0}}, {{"type", 1}, {"angle", 3}}}}},
+        {{"sliceDatas", {{{"type", 0}, {"angle", 2}}}}},
+        {{"sliceDatas", nlohmann::json::array()}},
+        {{"sliceDatas", {{{"type", 0}, {"angle", 4}}}}},
+        {{"sliceDatas", nlohmann::json::array()}},
+        {{"sliceDatas", nlohmann::json::array()}}}}};
+  ASSERT_EQ(Run({"prefs", "set", "saved_data", board.dump(), "--string"}).exitCode, 0);
+  const std::string script = "wait 0.6\n" + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.5\nscreenshot " + Shot("before") +
+                             "\n" + Tap(SlotCentre(0)) + "wait 2.6\nscreenshot " + Shot("after") + "\nwait 0.1\nquit\n";
+  const ProcessOutcome outcome = Play(script);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const RasterImage before = PngFile::Load(Shot("before"));
+  const RasterImage after = PngFile::Load(Shot("after"));
+  ASSERT_EQ(after.width, WIDTH);
+  EXPECT_TRUE(IsPiece(At(before, SixthSample(0, 0))));
+  EXPECT_TRUE(IsPiece(At(before, SixthSample(1, 2))));
+  for (int p = 0; p < 6; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(IsEmptySixth(At(after, SixthSample(0, p))));
+    EXPECT_TRUE(IsEmptySixth(At(after, SixthSample(1, p))));
+  }
+  EXPECT_TRUE(IsPiece(At(after, SixthSample(3, 4)))) << "a slot two steps away keeps its piece";
+}
+
+TEST_F(WindowPlayTest, PauseAndOutOfMovesScreensShow) {
+  // The pause button sits in the top-left corner of the safe area (the tall window loses 3.52 % at
+  // the top to the notch estimate).
+  const float safeTop = HEIGHT * 0.0352f;
+  const Point pause{static_cast<int>(std::lround(100.f * CANVAS)), static_cast<int>(std::lround(safeTop + 100.f * CANVAS))};
+  const std::string script = "wait 0.6\n" + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.6\n" + Tap(pause) + "wait 0.5\nscreenshot " +
+                             Shot("pause") + "\n" + Tap(CanvasPoint(-200.f, 190.f)) + "wait 0.5\nkey O\nwait 0.6\nscreenshot " +
+                             Shot("out") + "\nwait 0.1\nquit\n";
+  const ProcessOutcome outcome = Play(script);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const RasterImage paused = PngFile::Load(Shot("pause"));
+  ASSERT_EQ(paused.width, WIDTH);
+  const Colour resume = At(paused, CanvasPoint(-200.f, 190.f));
+  EXPECT_TRUE(resume.g > 150 && resume.r < 150) << "the resume button of the pause screen";
+  const Colour panel = At(paused, CanvasPoint(-360.f, -450.f));
+  EXPECT_TRUE(panel.r < 40 && panel.b > 40) << "the pause panel";
+
+  const RasterImage out = PngFile::Load(Shot("out"));
+  ASSERT_EQ(out.width, WIDTH);
+  int warm = 0;
+  for (int x = 0; x < WIDTH; ++x) {
+    for (int y = HEIGHT / 2 - 30; y < HEIGHT / 2 + 30; ++y) {
+      const Colour c = At(out, {x, y});
+      warm += c.r > 200 && c.g < 140;
+    }
+  }
+  EXPECT_GT(warm, 200) << "the out-of-moves text";
+}
+
+}  // namespace
+}  // namespace sixths
