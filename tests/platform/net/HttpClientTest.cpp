@@ -126,6 +126,23 @@ TEST_F(HttpClientTest, EveryFailureIsAResultWithItsReason) {
   }
 }
 
+TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
+  DevReply toConsent = DevReply::Status(302);
+  toConsent.headers = {{"Location", DevServer::CONSENT_PATH_KVR}};
+  server_.SetReply(DevRoute::RemoteConfig, toConsent);
+  const HttpResponse followed = SendAndWait(HttpRequest::Get(Url(DevServer::REMOTE_CONFIG_PATH)));
+  ASSERT_TRUE(followed.Ok()) << followed.error;
+  EXPECT_EQ(followed.body, DevServer::DefaultConsentText());
+  EXPECT_EQ(followed.effectiveUrl, Url(DevServer::CONSENT_PATH_KVR));
+
+  DevReply loop = DevReply::Status(302);
+  loop.headers = {{"Location", DevServer::REMOTE_CONFIG_PATH}};
+  server_.SetReply(DevRoute::RemoteConfig, loop);
+  const HttpResponse looping = SendAndWait(HttpRequest::Get(Url(DevServer::REMOTE_CONFIG_PATH)));
+  EXPECT_EQ(looping.failure, HttpFailure::TooManyRedirects);
+  EXPECT_EQ(server_.Requests(DevRoute::RemoteConfig).size(), 1u + 1u + HttpRequest::DEFAULT_MAX_REDIRECTS);
+}
+
 TEST_F(HttpClientTest, StatusFailureKeepsTheBodyAndNamesTheStatus) {
   server_.SetReply(DevRoute::RemoteConfig, DevReply::Body(R"({"reason":"maintenance"})", 503));
   const HttpResponse response = SendAndWait(HttpRequest::Get(Url(DevServer::REMOTE_CONFIG_PATH)));
