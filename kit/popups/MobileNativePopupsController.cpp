@@ -6,6 +6,7 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/sdk/INativePopupPlugin.h"
@@ -91,17 +92,23 @@ void MobileNativePopupsController::ShowRate(std::string title, std::string messa
 }
 
 void MobileNativePopupsController::EnqueueMessage(Callback step) {
-  if (!_isShowingNow && Time::time() - timeShow > TIME_DELAY) {
+  if (!_isShowingNow && IsDelayOver()) {
     _isShowingNow = true;
-    timeShow = Time::time();
+    timeShow = Time::timeAsDouble();
     step();
     return;
   }
   _msgQueue.push_back(std::move(step));
 }
 
+double MobileNativePopupsController::SinceShow() const { return Time::timeAsDouble() - timeShow; }
+
+bool MobileNativePopupsController::IsDelayOver() const {
+  return SinceShow() + RoutineScheduler::TIME_EPSILON > TIME_DELAY;
+}
+
 void MobileNativePopupsController::_OnHide() {
-  timeShow = Time::time();
+  timeShow = Time::timeAsDouble();
   Invoke(
       [this] {
         _isShowingNow = false;
@@ -115,17 +122,16 @@ void MobileNativePopupsController::CheckQueue() {
     Invoke([this] { CheckQueue(); }, TIME_DELAY);
     return;
   }
-  const float sinceShow = Time::time() - timeShow;
-  if (sinceShow > TIME_DELAY) {
+  if (IsDelayOver()) {
     if (_msgQueue.empty()) return;
     Callback step = std::move(_msgQueue.front());
     _msgQueue.pop_front();
     _isShowingNow = true;
-    timeShow = Time::time();
+    timeShow = Time::timeAsDouble();
     step();
     return;
   }
-  Invoke([this] { CheckQueue(); }, sinceShow + RECHECK_EXTRA);
+  Invoke([this] { CheckQueue(); }, static_cast<float>(SinceShow()) + RECHECK_EXTRA);
 }
 
 void MobileNativePopupsController::Test(int cnt) {

@@ -65,9 +65,15 @@ class MobileNativePopupsController : public SingletonMono<MobileNativePopupsCont
   [[nodiscard]] Callback ThenRelease(Callback action);
   void _OnHide();
   void CheckQueue();
+  // Game seconds since the last show or close.
+  [[nodiscard]] double SinceShow() const;
+  // More than TIME_DELAY since the last show or close, with the slack the routines use for their
+  // waits, so the release's own 0.3 s wait counts as 0.3 s passed on a fixed-step clock.
+  [[nodiscard]] bool IsDelayOver() const;
 
   std::deque<Callback> _msgQueue;
-  float timeShow = TIME_SHOW_NEVER;
+  // Kept in double like the game clock: a float loses the frame's precision after some minutes.
+  double timeShow = TIME_SHOW_NEVER;
 
   static inline bool _isShowingNow = false;
 };

@@ -66,6 +66,37 @@ TEST_F(MobileNativePopupsControllerTest, TwoRequestsInOneFrame) {
   ExpectShownAfterDelay("second");
 }
 
+// At 60 frames a second the release's 0.3 s wait ends on the 18th frame, exactly on the boundary;
+// the queued popup must appear then, whatever the rounding of the clock at that moment.
+TEST_F(MobileNativePopupsControllerTest, AtSixtyFramesTheNextPopupFollowsAfterEighteenFrames) {
+  struct Row {
+    const char* name;
+    double secondsBefore;  // game time run before the first popup, at a coarse step
+    int framesBefore;      // then frames at 1/60 s
+  };
+  const Row rows[] = {
+      {"start", 0, 0},          {"one frame in", 0, 1},       {"two frames in", 0, 2},
+      {"three frames in", 0, 3}, {"a second in", 1, 0},       {"a second and five frames", 1, 5},
+      {"20 minutes in", 1200, 0}, {"20 minutes and 7 frames", 1200, 7},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetFrameStep(0.25);
+    StepSeconds(row.secondsBefore);
+    SetFrameStep(1.0 / 60.0);
+    StepFrames(row.framesBefore);
+    Message("first");
+    Message("second");
+    Press();
+    StepFrames(17);
+    EXPECT_EQ(OnScreen(), "(none)");
+    StepFrames(1);
+    EXPECT_EQ(OnScreen(), "second");
+    if (Screen().IsShowing()) Press();
+    StepSeconds(1);
+  }
+}
+
 TEST_F(MobileNativePopupsControllerTest, RequestDuringTheCoolDownWaitsForTheRelease) {
   Message("first");
   Press();
