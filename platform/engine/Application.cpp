@@ -1,6 +1,7 @@
 #include "platform/engine/Application.h"
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/CallbackGuard.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/World.h"
 
@@ -11,18 +12,24 @@ void Application::Quit() { quitRequested_ = true; }
 void Application::NotifyPause(bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;
-  World::ForEachAwakeBehaviour([paused](Behaviour& behaviour) { behaviour.OnApplicationPause(paused); });
+  World::ForEachAwakeBehaviour([paused](Behaviour& behaviour) {
+    GuardCallback(behaviour, "OnApplicationPause", [&] { behaviour.OnApplicationPause(paused); });
+  });
 }
 
 void Application::NotifyFocus(bool focused) {
   if (focused_ == focused) return;
   focused_ = focused;
-  World::ForEachAwakeBehaviour([focused](Behaviour& behaviour) { behaviour.OnApplicationFocus(focused); });
+  World::ForEachAwakeBehaviour([focused](Behaviour& behaviour) {
+    GuardCallback(behaviour, "OnApplicationFocus", [&] { behaviour.OnApplicationFocus(focused); });
+  });
 }
 
 void Application::NotifyQuit() {
   if (!isPlaying_) return;
-  World::ForEachAwakeBehaviour([](Behaviour& behaviour) { behaviour.OnApplicationQuit(); });
+  World::ForEachAwakeBehaviour([](Behaviour& behaviour) {
+    GuardCallback(behaviour, "OnApplicationQuit", [&] { behaviour.OnApplicationQuit(); });
+  });
   isPlaying_ = false;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/CallbackGuard.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ObjectTable.h"
@@ -114,7 +115,7 @@ struct World::Lifecycle {
     if (!behaviour.awakeCalled_) {
       behaviour.awakeCalled_ = true;
       CallbackScope scope;
-      behaviour.Awake();
+      GuardCallback(behaviour, "Awake", [&] { behaviour.Awake(); });
       if (!ObjectTable::IsAlive(id) || behaviour.IsBeingDestroyed()) return;
     }
     GameObject& object = *behaviour.gameObject();
@@ -122,7 +123,7 @@ struct World::Lifecycle {
       behaviour.enableCalled_ = true;
       {
         CallbackScope scope;
-        behaviour.OnEnable();
+        GuardCallback(behaviour, "OnEnable", [&] { behaviour.OnEnable(); });
       }
       if (ObjectTable::IsAlive(id) && behaviour.enableCalled_) QueueStart(behaviour);
     }
@@ -132,7 +133,7 @@ struct World::Lifecycle {
     if (!behaviour.enableCalled_) return;
     behaviour.enableCalled_ = false;
     CallbackScope scope;
-    behaviour.OnDisable();
+    GuardCallback(behaviour, "OnDisable", [&] { behaviour.OnDisable(); });
   }
 
   static void WakeObject(GameObject& object) {
@@ -281,7 +282,7 @@ struct World::Destroyer {
       Lifecycle::Disable(*behaviour);
       if (behaviour->awakeCalled_) {
         CallbackScope scope;
-        behaviour->OnDestroy();
+        GuardCallback(*behaviour, "OnDestroy", [&] { behaviour->OnDestroy(); });
       }
       if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
       S().behaviours[behaviour->updateIndex_] = nullptr;
@@ -321,7 +322,7 @@ struct World::Destroyer {
           auto* behaviour = dynamic_cast<Behaviour*>(object->components_[i].get());
           if (behaviour != nullptr && behaviour->awakeCalled_) {
             CallbackScope scope;
-            behaviour->OnDestroy();
+            GuardCallback(*behaviour, "OnDestroy", [&] { behaviour->OnDestroy(); });
           }
         }
       }
@@ -523,7 +524,7 @@ void World::RunStarts() {
     if (behaviour->startCalled_ || !behaviour->enableCalled_ || behaviour->IsBeingDestroyed()) continue;
     behaviour->startCalled_ = true;
     CallbackScope scope;
-    behaviour->Start();
+    GuardCallback(*behaviour, "Start", [&] { behaviour->Start(); });
   }
   pending.clear();
 }
@@ -536,7 +537,7 @@ void World::RunUpdates() {
       continue;
     }
     CallbackScope scope;
-    behaviour->Update();
+    GuardCallback(*behaviour, "Update", [&] { behaviour->Update(); });
   }
 }
 
@@ -548,7 +549,7 @@ void World::RunLateUpdates() {
       continue;
     }
     CallbackScope scope;
-    behaviour->LateUpdate();
+    GuardCallback(*behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
   }
 }
 

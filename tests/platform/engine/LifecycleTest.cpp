@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -291,6 +293,35 @@ TEST_F(LifecycleTest, ApplicationNoticesReachWokenBehavioursOnActiveObjects) {
   Application::NotifyQuit();
   EXPECT_THAT(rec.events(), ElementsAre("a.Pause(true)", "a.Focus(false)", "a.Quit"));
   EXPECT_FALSE(Application::isPlaying());
+}
+
+// A component that throws from its callbacks, as one reading bad outside data would.
+class Thrower : public Behaviour {
+ public:
+  int updates = 0;
+
+ protected:
+  void Start() override { throw std::runtime_error("bad start"); }
+  void Update() override {
+    ++updates;
+    throw std::runtime_error("bad value");
+  }
+  void OnApplicationPause(bool) override { throw std::runtime_error("bad pause"); }
+};
+
+TEST_F(LifecycleTest, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
+  GameObject* object = GameObject::Create("T");
+  auto* thrower = object->AddComponent<Thrower>();
+  GameObject::Create("B")->AddComponent<Probe>(&rec, "b");
+  StepFrames(2);
+  Application::NotifyPause(true);
+
+  EXPECT_EQ(thrower->updates, 2);
+  EXPECT_THAT(rec.events(), ElementsAre("b.Awake", "b.OnEnable", "b.Start", "b.Update", "b.LateUpdate", "b.Update",
+                                        "b.LateUpdate", "b.Pause(true)"));
+  EXPECT_TRUE(LogContains("Thrower.Start: exception: bad start"));
+  EXPECT_TRUE(LogContains("Thrower.Update: exception: bad value"));
+  EXPECT_TRUE(LogContains("Thrower.OnApplicationPause: exception: bad pause"));
 }
 
 }  // namespace
