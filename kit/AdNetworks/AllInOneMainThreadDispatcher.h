@@ -1,0 +1,50 @@
+// Runs queued work on the main thread during its per-frame update. Work triggered on an SDK callback
+// thread (an interstitial closing, say) is handed over here; Enqueue may be called from any thread.
+// The queue is shared by every dispatcher and guarded by one re-entrant lock, held for each enqueue
+// and for the whole drain, so work enqueued by a queued action runs in the same drain.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+
+namespace sixths {
+
+class AllInOneMainThreadDispatcher : public Behaviour {
+ public:
+  AllInOneMainThreadDispatcher() = default;
+  AllInOneMainThreadDispatcher(const AllInOneMainThreadDispatcher& other) : Behaviour(other) {}
+
+  // Queues `action`; it runs inside the next drain, in queue order with the other queued work.
+  void Enqueue(std::function<void()> action);
+  // Queues the start of `routine` on this dispatcher's component.
+  void Enqueue(Routine routine);
+
+  // A dispatcher has started and is still alive.
+  [[nodiscard]] static bool Exists();
+  // The first dispatcher that started and is still alive; when there is none, an error line says so
+  // and the result is nullptr.
+  [[nodiscard]] static AllInOneMainThreadDispatcher* Instance();
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  using QueuedWork = std::function<void()>;
+
+  static Routine RunOnce(std::function<void()> action);
+  static void EnsureResetHook();
+
+  static std::recursive_mutex _executionQueueLock;
+  static std::deque<QueuedWork> _executionQueue;
+  static Ref<AllInOneMainThreadDispatcher> _instance;
+};
+
+}  // namespace sixths
