@@ -5,10 +5,10 @@
 //   static const TypeRegistration<AdNetworksManager, SingletonMono<AdNetworksManager>> registration{
 //       "AdNetworksManager", "AllInOne"};
 //
-// A TypeInfo also carries a slot (memberTable) where a reflection layer hangs its member tables.
+// Member tables (fields, properties, methods by name) live beside the registry in TypeMembers, which
+// also covers plain types that never join the registry.
 #pragma once
 
-#include <any>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -32,8 +32,6 @@ struct TypeInfo {
   bool (*isInstance)(const Object& obj) = nullptr;
   // Makes one on `object` (nullptr for abstract types and non-components).
   Component* (*addTo)(GameObject& object) = nullptr;
-  // Free for a reflection layer's member descriptions; the registry never reads it.
-  mutable std::any memberTable;
 
   std::type_index baseType;
   bool hasBase = false;
