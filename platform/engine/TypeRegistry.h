@@ -95,7 +95,6 @@ const TypeInfo& TypeRegistry::Register(std::string_view name, std::string_view n
                 std::type_index(typeid(T)),
                 nullptr,
                 nullptr,
-                {},
                 std::type_index(typeid(void)),
                 false};
   info.isInstance = [](const Object& obj) {
