@@ -1,5 +1,6 @@
 #include "app/WindowSession.h"
 
+#include "platform/engine/Debug.h"
 #include "platform/engine/Time.h"
 #include "platform/render/AudioOutput.h"
 #include "platform/render/NullAudioBackend.h"
@@ -59,6 +60,10 @@ WindowSession::~WindowSession() {
 
 void WindowSession::RunFrame() {
   driver_->RunFrame();
+  if (!firstFrameLogged_ && driver_->framesDrawn() > 0) {
+    firstFrameLogged_ = true;
+    Debug::Log(FIRST_FRAME_LOG);
+  }
   // The sound device opens after the first frame is on screen, so that it never delays the window.
   if (!audioOpened_) {
     audioOpened_ = true;

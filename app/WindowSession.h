@@ -23,6 +23,8 @@ class WindowSession {
  public:
   // Exit status of a run whose window could not be opened.
   static constexpr int EXIT_NO_WINDOW = 1;
+  // Logged once the first frame is presented in a window (the start-up benchmark waits for it).
+  static constexpr const char* FIRST_FRAME_LOG = "Window: first frame on screen";
 
   // Opens the window; the reason when it cannot (no display, no fonts).
   [[nodiscard]] static Result<std::unique_ptr<WindowSession>> Open(const Options& options, const Settings& settings);
@@ -50,6 +52,7 @@ class WindowSession {
   std::unique_ptr<FrameDriver> driver_;
   std::unique_ptr<RenderScriptCommands> scriptCommands_;
   bool audioOpened_ = false;
+  bool firstFrameLogged_ = false;
 };
 
 }  // namespace sixths

@@ -89,3 +89,190 @@ BENCHMARK(BM_DrawFullBoardFrame)->Unit(benchmark::kMillisecond)->MeasureProcessC
 
 }  // namespace
 }  // namespace sixths
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/GameScene.h"
+#include "app/Settings.h"
+#include "game/MainController.h"
+#include "game/Slot.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/MemoryPrefsStore.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/render/FrameDriver.h"
+#include "platform/render/NullAudioBackend.h"
+#include "platform/render/Screen.h"
+
+namespace sixths {
+namespace {
+
+// The game's own scene with every sixth of every slot filled, at 1080 × 2340 on the software
+// renderer: the CPU time of drawing one frame of it (world pass, interface pass, present).
+void BM_DrawGameSceneFrame(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("needs a display: run under xvfb-run");
+    return;
+  }
+  auto file = Settings::DefaultFile();
+  auto settings = file ? Settings::Load(file.Value()) : Result<Settings>(Error{file.ErrorMessage()});
+  if (!settings) {
+    state.SkipWithError(settings.ErrorMessage().c_str());
+    return;
+  }
+  Engine::Reset();
+  PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
+  PlayerPrefs::SetInt("isTutorialShowed", 1);
+  SdlRenderBackend backend;
+  WindowOptions options;
+  options.width = FRAME_WIDTH;
+  options.height = FRAME_HEIGHT;
+  options.renderer = RendererChoice::Software;
+  options.vsync = false;
+  if (const std::string error = backend.Open(options); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  NullAudioBackend audio;
+  {
+    FrameDriver driver(backend, audio);
+    driver.SetPacing(false);
+    SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
+    SceneManager::LoadScene(GameScene::NAME);
+    for (int i = 0; i < 40; ++i) driver.RunFrame();  // start-up lays the board out after 0.3 s
+    MainController& controller = *MainController::instance;
+    controller.homeScreenObj->SetActive(false);
+    for (auto& slot : controller.slots) {
+      slot->SetData({{SliceType::Slice3, 0}, {SliceType::Slice2, 3}, {SliceType::Slice1, 5}});
+    }
+    for (int i = 0; i < 60; ++i) driver.RunFrame();  // every look rasterised, appearances settled
+    for (auto _ : state) driver.renderer().Draw(backend);
+    state.counters["sprite_texture_KiB"] = static_cast<double>(backend.SpriteTextureBytes()) / 1024.0;
+  }
+  Engine::Reset();
+  PlayerPrefs::UseStore(nullptr);
+}
+BENCHMARK(BM_DrawGameSceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+std::filesystem::path SixthsBinary() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sixths";
+}
+
+// Starts sixths in a window with a fresh profile; its standard output comes back through `out`.
+pid_t Spawn(const std::vector<std::string>& args, int& out) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  const std::string program = SixthsBinary().string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeFds[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    close(pipeFds[0]);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  out = pipeFds[0];
+  return child;
+}
+
+// Reads the child's output until a line starts with `prefix`; false at the end of the output.
+bool WaitForLine(int out, const std::string& prefix) {
+  std::string line;
+  char c = 0;
+  while (read(out, &c, 1) == 1) {
+    if (c != '\n') {
+      line.push_back(c);
+      continue;
+    }
+    if (line.rfind(prefix, 0) == 0) return true;
+    line.clear();
+  }
+  return false;
+}
+
+void Stop(pid_t child, int out) {
+  kill(child, SIGTERM);  // the quit path, as a closed window
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(out);
+}
+
+// Wall time from starting the process to its first frame on screen (the default portrait window).
+void BM_StartToFirstFrame(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("needs a display: run under xvfb-run");
+    return;
+  }
+  const auto data = std::filesystem::temp_directory_path() / "sixths-bench-start";
+  for (auto _ : state) {
+    std::filesystem::remove_all(data);
+    int out = -1;
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = Spawn({"--data-dir", data.string()}, out);
+    const bool shown = child > 0 && WaitForLine(out, "Window: first frame on screen");
+    const auto shownAt = std::chrono::steady_clock::now();
+    if (child > 0) Stop(child, out);
+    if (!shown) {
+      state.SkipWithError("sixths ended before its first frame");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(shownAt - started).count());
+  }
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Resident memory of a running game: started, past the home screen, pieces placed, after 3 s,
+// in the default window (arg 0) and at a full 1080 × 2340 (arg 1).
+void BM_ResidentMemoryOfARunningGame(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("needs a display: run under xvfb-run");
+    return;
+  }
+  const auto data = std::filesystem::temp_directory_path() / "sixths-bench-memory";
+  long kib = -1;
+  for (auto _ : state) {
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "play.txt") << "wait 0.5\nclick PlayButton\nwait 0.4\ntap-slot 0\nwait 0.4\ntap-slot 3\n"
+                                        "wait 0.4\ntap-slot 1\nwait 0.4\ntap-slot 4\nwait 10\n";
+    std::vector<std::string> args{"--data-dir", data.string(), "--script", (data / "play.txt").string()};
+    if (state.range(0) == 1) args.insert(args.end(), {"--window", "1080x2340"});
+    int out = -1;
+    const pid_t child = Spawn(args, out);
+    if (child <= 0 || !WaitForLine(out, "Window: first frame on screen")) {
+      state.SkipWithError("sixths did not start");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    kib = ResidentKiB(child);
+    Stop(child, out);
+  }
+  state.counters["rss_MiB"] = static_cast<double>(kib) / 1024.0;
+}
+BENCHMARK(BM_ResidentMemoryOfARunningGame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sixths

@@ -10,14 +10,14 @@ namespace sixths {
 FontLibrary::FontLibrary(std::string fontDirectory) : directory_(std::move(fontDirectory)) {}
 
 FontLibrary::~FontLibrary() {
-  for (auto& [key, face] : faces_) {
-    if (face.font) TTF_CloseFont(face.font);
+  for (Face* face : {&regular_, &bold_}) {
+    if (face->font) TTF_CloseFont(face->font);
   }
 }
 
 std::string FontLibrary::Check() {
   for (FontWeight weight : {FontWeight::Regular, FontWeight::Bold}) {
-    if (Open(16, weight, 0) == nullptr) {
+    if (Open(16, weight) == nullptr) {
       return "cannot open the font " + directory_ + "/" + (weight == FontWeight::Bold ? BOLD_FONT : REGULAR_FONT) +
              ": " + TTF_GetError() + " (install fonts-dejavu-core)";
     }
@@ -25,19 +25,25 @@ std::string FontLibrary::Check() {
   return {};
 }
 
-TTF_Font* FontLibrary::Open(int pixelSize, FontWeight weight, long long frame) {
-  Face& face = faces_[std::make_pair(pixelSize, weight)];
-  face.lastUsed = frame;
+TTF_Font* FontLibrary::Open(int pixelSize, FontWeight weight) {
+  Face& face = weight == FontWeight::Bold ? bold_ : regular_;
   if (face.font == nullptr) {
+    if (face.failed) return nullptr;
     const std::string path = directory_ + "/" + (weight == FontWeight::Bold ? BOLD_FONT : REGULAR_FONT);
     face.font = TTF_OpenFont(path.c_str(), pixelSize);
-    if (face.font) TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+    if (face.font == nullptr) {
+      face.failed = true;
+      return nullptr;
+    }
+    TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+    face.size = pixelSize;
   }
+  if (face.size != pixelSize && TTF_SetFontSize(face.font, pixelSize) == 0) face.size = pixelSize;
   return face.font;
 }
 
-PixelSize FontLibrary::Measure(std::string_view text, int pixelSize, FontWeight weight, long long frame) {
-  TTF_Font* font = Open(pixelSize, weight, frame);
+PixelSize FontLibrary::Measure(std::string_view text, int pixelSize, FontWeight weight) {
+  TTF_Font* font = Open(pixelSize, weight);
   if (font == nullptr || text.empty()) return {};
   int w = 0;
   int h = 0;
@@ -45,9 +51,9 @@ PixelSize FontLibrary::Measure(std::string_view text, int pixelSize, FontWeight 
   return {w, h};
 }
 
-RasterImage FontLibrary::Render(std::string_view text, int pixelSize, FontWeight weight, int wrapWidth, long long frame) {
+RasterImage FontLibrary::Render(std::string_view text, int pixelSize, FontWeight weight, int wrapWidth) {
   RasterImage image;
-  TTF_Font* font = Open(pixelSize, weight, frame);
+  TTF_Font* font = Open(pixelSize, weight);
   if (font == nullptr || text.empty()) return image;
   const std::string copy(text);
   const SDL_Color white{255, 255, 255, 255};
@@ -69,18 +75,6 @@ RasterImage FontLibrary::Render(std::string_view text, int pixelSize, FontWeight
   }
   SDL_FreeSurface(argb);
   return image;
-}
-
-void FontLibrary::Trim(long long frame) {
-  for (auto it = faces_.begin(); it != faces_.end();) {
-    // The size every text starts from stays open; so do both faces' check size.
-    if (frame - it->second.lastUsed > UNUSED_FRAMES && it->first.first != 16) {
-      if (it->second.font) TTF_CloseFont(it->second.font);
-      it = faces_.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 }  // namespace sixths

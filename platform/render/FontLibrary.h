@@ -1,12 +1,10 @@
-// The two DejaVu faces at every size in use, for both drawing paths of SdlRenderBackend: measures
-// strings and renders them white into ARGB bitmaps, which the texture and bitmap caches tint. Sizes
-// unused for a while are closed again.
+// The two DejaVu faces for both drawing paths of SdlRenderBackend: measures strings and renders them
+// white into ARGB bitmaps, which the texture and bitmap caches tint. Each face is opened once and
+// set to the size asked for (opening a face costs about a millisecond; changing its size does not).
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/render/DrawCommands.h"
 #include "platform/render/PixelGeometry.h"
@@ -20,7 +18,6 @@ class FontLibrary {
  public:
   static constexpr const char* REGULAR_FONT = "DejaVuSans.ttf";
   static constexpr const char* BOLD_FONT = "DejaVuSans-Bold.ttf";
-  static constexpr long long UNUSED_FRAMES = 600;
 
   explicit FontLibrary(std::string fontDirectory);
   ~FontLibrary();
@@ -29,20 +26,22 @@ class FontLibrary {
 
   // Checks that both faces open; returns the reason when one does not.
   [[nodiscard]] std::string Check();
-  [[nodiscard]] PixelSize Measure(std::string_view text, int pixelSize, FontWeight weight, long long frame);
+  [[nodiscard]] PixelSize Measure(std::string_view text, int pixelSize, FontWeight weight);
   // White text with anti-aliased alpha; wrapWidth 0 breaks only at "\n". Empty on failure.
-  [[nodiscard]] RasterImage Render(std::string_view text, int pixelSize, FontWeight weight, int wrapWidth, long long frame);
-  void Trim(long long frame);
+  [[nodiscard]] RasterImage Render(std::string_view text, int pixelSize, FontWeight weight, int wrapWidth);
 
  private:
   struct Face {
     TTF_Font* font = nullptr;
-    long long lastUsed = 0;
+    int size = 0;
+    bool failed = false;
   };
-  TTF_Font* Open(int pixelSize, FontWeight weight, long long frame);
+  // The face of this weight at this size; nullptr when its file does not open.
+  TTF_Font* Open(int pixelSize, FontWeight weight);
 
   std::string directory_;
-  std::map<std::pair<int, FontWeight>, Face> faces_;
+  Face regular_;
+  Face bold_;
 };
 
 }  // namespace sixths

@@ -9,9 +9,10 @@ FramePacer::FramePacer(double framesPerSecond)
 
 FramePacer::Clock::duration FramePacer::WaitAfterFrame(Clock::time_point now) {
   if (!started_) {
+    // The schedule starts with the first frame; the first frame itself is not held back.
     started_ = true;
-    next_ = now + period_;
-    return period_;
+    next_ = now;
+    return Clock::duration::zero();
   }
   next_ += period_;
   if (now > next_) {

@@ -12,13 +12,13 @@ namespace sixths {
 
 SdlAudioBackend::~SdlAudioBackend() {
   if (open_) {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mixer_.HaltChannel(-1);
+    mixer_.HaltMusic();
   }
   for (auto& [id, chunk] : chunks_) {
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) mixer_.FreeChunk(chunk);
   }
-  if (open_) Mix_CloseAudio();
+  if (open_) mixer_.CloseAudio();
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -51,12 +51,17 @@ std::string SdlAudioBackend::Open() {
     return reason;
   }
   subsystem_ = true;
-  if (Mix_OpenAudio(SAMPLE_RATE, AUDIO_S16SYS, 2, BUFFER_SAMPLES) != 0) {
-    const std::string reason = std::string("Audio: unavailable, sounds are off (") + Mix_GetError() + ")";
+  if (const std::string error = mixer_.Load(); !error.empty()) {
+    const std::string reason = "Audio: unavailable, sounds are off (" + error + ")";
     Debug::Log(reason);
     return reason;
   }
-  Mix_AllocateChannels(CHANNELS);
+  if (mixer_.OpenAudio(SAMPLE_RATE, AUDIO_S16SYS, 2, BUFFER_SAMPLES) != 0) {
+    const std::string reason = std::string("Audio: unavailable, sounds are off (") + SDL_GetError() + ")";
+    Debug::Log(reason);
+    return reason;
+  }
+  mixer_.AllocateChannels(CHANNELS);
   open_ = true;
   const char* driver = SDL_GetCurrentAudioDriver();
   Debug::Log(std::string("Audio: ") + (driver ? driver : "unknown") + " driver");
@@ -67,8 +72,8 @@ Mix_Chunk* SdlAudioBackend::Decode(const AudioClip& clip) {
   if (auto it = chunks_.find(clip.DataId()); it != chunks_.end()) return it->second;
   const auto& wav = clip.Wav();
   SDL_RWops* data = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  Mix_Chunk* chunk = data ? Mix_LoadWAV_RW(data, 1) : nullptr;
-  if (chunk == nullptr) Debug::LogError("Audio: cannot decode the sound " + clip.Name() + ": " + Mix_GetError());
+  Mix_Chunk* chunk = data ? mixer_.LoadWAV_RW(data, 1) : nullptr;
+  if (chunk == nullptr) Debug::LogError("Audio: cannot decode the sound " + clip.Name() + ": " + SDL_GetError());
   chunks_[clip.DataId()] = chunk;
   return chunk;
 }
@@ -77,22 +82,22 @@ void SdlAudioBackend::PlayOnce(const AudioClip& clip, float volume) {
   if (!open_ || clip.IsEmpty() || volume <= 0.0f) return;
   Mix_Chunk* chunk = Decode(clip);
   if (chunk == nullptr) return;
-  const int channel = Mix_PlayChannel(-1, chunk, 0);
+  const int channel = mixer_.PlayChannelTimed(-1, chunk, 0, -1);
   // Every channel busy: the sound is skipped, as a phone drops an effect under load.
   if (channel < 0) return;
-  Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-  if (paused_) Mix_Pause(channel);
+  mixer_.Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  if (paused_) mixer_.Pause(channel);
 }
 
 void SdlAudioBackend::SetPaused(bool paused) {
   paused_ = paused;
   if (!open_) return;
   if (paused) {
-    Mix_Pause(-1);
-    Mix_PauseMusic();
+    mixer_.Pause(-1);
+    mixer_.PauseMusic();
   } else {
-    Mix_Resume(-1);
-    Mix_ResumeMusic();
+    mixer_.Resume(-1);
+    mixer_.ResumeMusic();
   }
 }
 

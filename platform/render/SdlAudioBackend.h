@@ -1,4 +1,4 @@
-// Sound through SDL2_mixer: clips are decoded on first use and played on free mixing channels,
+// Sound through SDL2_mixer (loaded when the device opens): clips are decoded on first use and played on free mixing channels,
 // overlapping. Pausing covers effect channels and music separately, since the mixer has no single
 // switch for both. Without a sound device it logs why and stays silent.
 #pragma once
@@ -7,8 +7,7 @@
 #include <unordered_map>
 
 #include "platform/render/IAudioBackend.h"
-
-struct Mix_Chunk;
+#include "platform/render/MixerLibrary.h"
 
 namespace sixths {
 
@@ -35,6 +34,7 @@ class SdlAudioBackend final : public IAudioBackend {
  private:
   Mix_Chunk* Decode(const AudioClip& clip);
 
+  MixerLibrary mixer_;
   bool subsystem_ = false;
   bool open_ = false;
   bool paused_ = false;

@@ -333,7 +333,7 @@ void SdlRenderBackend::DrawText(const TextDraw& text) {
 }
 
 PixelSize SdlRenderBackend::MeasureText(std::string_view text, float pixelSize, FontWeight weight) {
-  return fonts_->Measure(text, std::max(1, static_cast<int>(std::lround(pixelSize))), weight, frame_);
+  return fonts_->Measure(text, std::max(1, static_cast<int>(std::lround(pixelSize))), weight);
 }
 
 void SdlRenderBackend::PushClip(const PixelRect& rect) {
@@ -357,7 +357,6 @@ void SdlRenderBackend::EndFrame() {
   ++frame_;
   if (frame_ % TRIM_INTERVAL_FRAMES == 0) {
     painter_->Trim(frame_);
-    fonts_->Trim(frame_);
   }
 }
 

@@ -23,7 +23,7 @@ const SpanBitmap* TextBitmapCache::Get(std::string_view text, int pixelSize, Fon
     return it->second.bitmap.IsEmpty() ? nullptr : &it->second.bitmap;
   }
   Entry entry;
-  entry.bitmap = SpanBitmap::FromStraight(fonts_.Render(text, pixelSize, weight, wrapWidth, frame), Rgba{color.r, color.g, color.b, 255});
+  entry.bitmap = SpanBitmap::FromStraight(fonts_.Render(text, pixelSize, weight, wrapWidth), Rgba{color.r, color.g, color.b, 255});
   entry.lastUsed = frame;
   auto [it, inserted] = entries_.emplace(std::move(key), std::move(entry));
   (void)inserted;

@@ -30,7 +30,7 @@ const TextTextureCache::Texture* TextTextureCache::Get(std::string_view text, in
   }
   Entry entry;
   entry.lastUsed = frame;
-  const RasterImage image = fonts_.Render(text, pixelSize, weight, wrapWidth, frame);
+  const RasterImage image = fonts_.Render(text, pixelSize, weight, wrapWidth);
   if (image.width > 0 && image.height > 0) {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);

@@ -16,11 +16,11 @@ TEST(FramePacerTest, WaitsOutTheRestOfEachFrameAndResynchronisesWhenLate) {
     std::chrono::milliseconds expectedWait;
   };
   const Row rows[] = {
-      {"first frame", 0ms, 20ms},
-      {"quick frame", 25ms, 15ms},          // due at 40
-      {"frame ending on time", 60ms, 0ms},  // due at 60
-      {"slow frame, less than one late", 90ms, 0ms},  // due at 80: late, restart from 90
-      {"back on the new schedule", 95ms, 15ms},       // due at 110
+      {"first frame: not held back", 0ms, 0ms},
+      {"quick frame", 5ms, 15ms},           // due at 20
+      {"frame ending on time", 40ms, 0ms},  // due at 40
+      {"slow frame", 70ms, 0ms},            // due at 60: late, restart from 70
+      {"back on the new schedule", 75ms, 15ms},  // due at 90
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
