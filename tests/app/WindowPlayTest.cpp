@@ -156,6 +156,27 @@ TEST_F(WindowPlayTest, AFilledSlotClearsWithItsNeighboursOnScreen) {
   EXPECT_TRUE(IsPiece(At(after, SixthSample(3, 4)))) << "a slot two steps away keeps its piece";
 }
 
+TEST_F(WindowPlayTest, TheTapThatReachesTheGoalCompletesTheLevel) {
+  // One point short of level 1's goal of 100; any piece in an empty slot reaches it.
+  ASSERT_EQ(Run({"prefs", "set", "current_score", "99", "--int"}).exitCode, 0);
+  const std::string script = "wait 0.6\n" + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.6\n" + Tap(SlotCentre(2)) +
+                             "wait 0.6\nscreenshot " + Shot("complete") + "\nwait 1.5\nquit\n";
+  const ProcessOutcome outcome = Play(script);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const RasterImage complete = PngFile::Load(Shot("complete"));
+  ASSERT_EQ(complete.width, WIDTH);
+  int gold = 0;
+  for (int x = 0; x < WIDTH; ++x) {
+    for (int y = HEIGHT / 2 - 30; y < HEIGHT / 2 + 30; ++y) {
+      const Colour c = At(complete, {x, y});
+      gold += c.r > 200 && c.g > 170 && c.b < 140;
+    }
+  }
+  EXPECT_GT(gold, 200) << "the level-complete text";
+  EXPECT_EQ(Run({"prefs", "get", "current_level"}).out, "2\n");
+  EXPECT_EQ(Run({"prefs", "get", "current_score"}).out, "0\n");
+}
+
 TEST_F(WindowPlayTest, PauseAndOutOfMovesScreensShow) {
   // The pause button sits in the top-left corner of the safe area (the tall window loses 3.52 % at
   // the top to the notch estimate).
