@@ -19,7 +19,7 @@ namespace sixths {
 
 class Behaviour : public Component {
  public:
-  Behaviour() = default;
+  Behaviour() { SetKind(Kind::Behaviour); }
 
   [[nodiscard]] bool enabled() const { return enabled_; }
   // Disabling calls OnDisable (if OnEnable ran) and stops Update; routines keep running, as they

@@ -10,7 +10,7 @@
 
 namespace sixths {
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::GameObject(std::string name) : name_(std::move(name)) { SetKind(Kind::GameObject); }
 
 GameObject::~GameObject() = default;
 

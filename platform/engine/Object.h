@@ -3,6 +3,7 @@
 // Instantiate, DontDestroyOnLoad, FindObjectOfType); the templates are defined in GameObject.h.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/ObjectId.h"
@@ -49,13 +50,18 @@ class Object {
   [[nodiscard]] static std::vector<T*> FindObjectsOfTypeAll();
 
  protected:
+  // The engine's own families, told apart on the hot paths without a dynamic_cast.
+  enum class Kind : std::uint8_t { Other, GameObject, Transform, Behaviour };
+
   Object() = default;
   // A copy is a new object: it receives its own id when the world registers it.
-  Object(const Object&) {}
+  Object(const Object& other) : kind_(other.kind_) {}
+  void SetKind(Kind kind) { kind_ = kind; }
 
  private:
   friend class World;
   ObjectId id_;
+  Kind kind_ = Kind::Other;
 };
 
 }  // namespace sixths

@@ -3,9 +3,11 @@
 // GameObjects, components and interfaces that components implement.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/ObjectTable.h"
@@ -14,13 +16,15 @@ namespace sixths {
 
 namespace detail {
 // While Instantiate copies components, Refs that point into the copied tree are redirected to the
-// copies; this map is set only during that copy.
-inline thread_local const std::unordered_map<ObjectId, ObjectId>* cloneRemap = nullptr;
+// copies; these pairs (original id, copy id), sorted by original id, are set only during that copy.
+using CloneRemap = std::vector<std::pair<ObjectId, ObjectId>>;
+inline thread_local const CloneRemap* cloneRemap = nullptr;
 
 inline ObjectId RemapForClone(ObjectId id) {
   if (cloneRemap == nullptr) return id;
-  auto found = cloneRemap->find(id);
-  return found == cloneRemap->end() ? id : found->second;
+  auto found = std::lower_bound(cloneRemap->begin(), cloneRemap->end(), id,
+                                [](const std::pair<ObjectId, ObjectId>& entry, ObjectId key) { return entry.first < key; });
+  return found != cloneRemap->end() && found->first == id ? found->second : id;
 }
 
 template <typename T>

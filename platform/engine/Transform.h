@@ -13,7 +13,7 @@ namespace sixths {
 
 class Transform : public Component {
  public:
-  Transform() = default;
+  Transform() { SetKind(Kind::Transform); }
   Transform(const Transform& other);
 
   // Parent and children. SetParent(nullptr) makes the object a root. With worldPositionStays the

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <typeinfo>
-#include <unordered_map>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/CallbackGuard.h"
@@ -36,6 +35,8 @@ struct State {
   int assemblyDepth = 0;
   std::vector<ObjectId> assembled;
   int callbackDepth = 0;
+  // Null entries wait in objects/behaviours; Compact has work only then.
+  bool compactNeeded = false;
 };
 
 State& S() {
@@ -51,7 +52,54 @@ struct CallbackScope {
   CallbackScope& operator=(const CallbackScope&) = delete;
 };
 
-GameObject* ObjectOf(ObjectId id) { return dynamic_cast<GameObject*>(ObjectTable::Resolve(id)); }
+// Vectors borrowed for the length of one call and handed back with their capacity, so that the
+// per-copy and per-destruction lists cost no allocation once warm. Calls may nest (a callback
+// copying or destroying objects), hence a pool rather than one vector.
+template <typename T>
+class Scratch {
+ public:
+  Scratch() {
+    auto& pool = Pool();
+    if (!pool.empty()) {
+      items_ = std::move(pool.back());
+      pool.pop_back();
+    }
+  }
+  ~Scratch() {
+    items_.clear();
+    Pool().push_back(std::move(items_));
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<T>& operator*() { return items_; }
+  std::vector<T>* operator->() { return &items_; }
+
+ private:
+  static std::vector<std::vector<T>>& Pool() {
+    thread_local std::vector<std::vector<T>> pool;
+    return pool;
+  }
+  std::vector<T> items_;
+};
+
+}  // namespace
+
+// The engine's families by their tag: the same answers as dynamic_cast, without the type walk.
+struct World::Kinds {
+  static Behaviour* AsBehaviour(Component* component) {
+    return component->kind_ == Object::Kind::Behaviour ? static_cast<Behaviour*>(component) : nullptr;
+  }
+  static GameObject* AsGameObject(Object* object) {
+    return object != nullptr && object->kind_ == Object::Kind::GameObject ? static_cast<GameObject*>(object) : nullptr;
+  }
+  static bool IsTransform(const Object* object) { return object->kind_ == Object::Kind::Transform; }
+};
+
+namespace {
+
+Behaviour* AsBehaviour(Component* component) { return World::Kinds::AsBehaviour(component); }
+
+GameObject* ObjectOf(ObjectId id) { return World::Kinds::AsGameObject(ObjectTable::Resolve(id)); }
 
 void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
   out.push_back(&root);
@@ -59,10 +107,15 @@ void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
   for (int i = 0; i < transform->childCount(); ++i) CollectTree(*transform->GetChild(i)->gameObject(), out);
 }
 
-void CollectTree(const GameObject& root, std::vector<const GameObject*>& out) {
+void CollectTree(const GameObject& root, std::vector<const GameObject*>& out, std::vector<int>& parentOf,
+                 int parentIndex) {
+  const int self = static_cast<int>(out.size());
   out.push_back(&root);
+  parentOf.push_back(parentIndex);
   const Transform* transform = root.transform();
-  for (int i = 0; i < transform->childCount(); ++i) CollectTree(*transform->GetChild(i)->gameObject(), out);
+  for (int i = 0; i < transform->childCount(); ++i) {
+    CollectTree(*transform->GetChild(i)->gameObject(), out, parentOf, self);
+  }
 }
 
 }  // namespace
@@ -141,7 +194,7 @@ struct World::Lifecycle {
     // By index: an Awake may add components to this very object (they wake as they are added).
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
       if (!ObjectTable::IsAlive(id) || !CanWake(object) || object.wakeDeferred_) return;
-      if (auto* behaviour = dynamic_cast<Behaviour*>(object.components_[i].get())) Wake(*behaviour);
+      if (auto* behaviour = AsBehaviour(object.components_[i].get())) Wake(*behaviour);
     }
   }
 
@@ -149,7 +202,7 @@ struct World::Lifecycle {
     const ObjectId id = object.GetInstanceID();
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
       if (!ObjectTable::IsAlive(id) || object.activeInHierarchy_) return;
-      if (auto* behaviour = dynamic_cast<Behaviour*>(object.components_[i].get())) {
+      if (auto* behaviour = AsBehaviour(object.components_[i].get())) {
         Disable(*behaviour);
         // Routines belong to the active object: they end with its deactivation.
         if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
@@ -231,8 +284,8 @@ Component* World::Attach(GameObject& object, std::unique_ptr<Component> componen
     raw->id_ = reserved;
   }
   object.components_.push_back(std::move(component));
-  if (object.transform_ == nullptr) object.transform_ = dynamic_cast<Transform*>(raw);
-  if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) {
+  if (object.transform_ == nullptr && Kinds::IsTransform(raw)) object.transform_ = static_cast<Transform*>(raw);
+  if (auto* behaviour = AsBehaviour(raw)) {
     auto& behaviours = S().behaviours;
     behaviour->updateIndex_ = behaviours.size();
     behaviours.push_back(behaviour);
@@ -278,7 +331,7 @@ struct World::Destroyer {
   static void DestroyComponent(Component& component) {
     if (component.destroying_) return;
     component.destroying_ = true;
-    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+    if (auto* behaviour = AsBehaviour(&component)) {
       Lifecycle::Disable(*behaviour);
       if (behaviour->awakeCalled_) {
         CallbackScope scope;
@@ -286,6 +339,7 @@ struct World::Destroyer {
       }
       if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
       S().behaviours[behaviour->updateIndex_] = nullptr;
+      S().compactNeeded = true;
     }
     ObjectTable::Unregister(component.GetInstanceID());
     auto& owned = component.gameObject_->components_;
@@ -297,29 +351,31 @@ struct World::Destroyer {
     if (root.destroying_) return;
     const ObjectId rootId = root.GetInstanceID();
     // Callbacks may hang new children under the dying tree: repeat until a pass finds none.
+    Scratch<GameObject*> tree;
+    Scratch<GameObject*> fresh;
     for (;;) {
-      std::vector<GameObject*> tree;
-      CollectTree(root, tree);
-      std::vector<GameObject*> fresh;
-      for (GameObject* object : tree) {
-        if (!object->destroying_) fresh.push_back(object);
+      tree->clear();
+      CollectTree(root, *tree);
+      fresh->clear();
+      for (GameObject* object : *tree) {
+        if (!object->destroying_) fresh->push_back(object);
       }
-      if (fresh.empty()) break;
-      for (GameObject* object : fresh) {
+      if (fresh->empty()) break;
+      for (GameObject* object : *fresh) {
         object->destroying_ = true;
         for (auto& component : object->components_) component->destroying_ = true;
       }
       // All OnDisable first, then all OnDestroy, each in tree order.
-      for (GameObject* object : fresh) {
+      for (GameObject* object : *fresh) {
         for (std::size_t i = 0; i < object->components_.size(); ++i) {
-          if (auto* behaviour = dynamic_cast<Behaviour*>(object->components_[i].get())) {
+          if (auto* behaviour = AsBehaviour(object->components_[i].get())) {
             Lifecycle::Disable(*behaviour);
           }
         }
       }
-      for (GameObject* object : fresh) {
+      for (GameObject* object : *fresh) {
         for (std::size_t i = 0; i < object->components_.size(); ++i) {
-          auto* behaviour = dynamic_cast<Behaviour*>(object->components_[i].get());
+          auto* behaviour = AsBehaviour(object->components_[i].get());
           if (behaviour != nullptr && behaviour->awakeCalled_) {
             CallbackScope scope;
             GuardCallback(*behaviour, "OnDestroy", [&] { behaviour->OnDestroy(); });
@@ -329,12 +385,13 @@ struct World::Destroyer {
     }
     if (!ObjectTable::IsAlive(rootId)) return;
 
-    std::vector<GameObject*> tree;
-    CollectTree(root, tree);
+    tree->clear();
+    CollectTree(root, *tree);
     State& s = S();
-    for (GameObject* object : tree) {
+    s.compactNeeded = true;
+    for (GameObject* object : *tree) {
       for (auto& component : object->components_) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
+        if (auto* behaviour = AsBehaviour(component.get())) {
           if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
           s.behaviours[behaviour->updateIndex_] = nullptr;
         }
@@ -345,7 +402,7 @@ struct World::Destroyer {
       siblings.erase(std::remove(siblings.begin(), siblings.end(), root.transform_), siblings.end());
       root.transform_->parent_ = nullptr;
     }
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    for (auto it = tree->rbegin(); it != tree->rend(); ++it) {
       GameObject* object = *it;
       for (auto& component : object->components_) ObjectTable::Unregister(component->GetInstanceID());
       ObjectTable::Unregister(object->GetInstanceID());
@@ -357,7 +414,7 @@ struct World::Destroyer {
 
 void World::QueueDestroy(Object* object, float delay) {
   if (object == nullptr) return;
-  if (dynamic_cast<Transform*>(object) != nullptr) {
+  if (Kinds::IsTransform(object)) {
     Debug::LogError("Destroy: a Transform cannot be destroyed on its own; destroy its GameObject instead");
     return;
   }
@@ -370,9 +427,9 @@ void World::QueueDestroy(Object* object, float delay) {
 
 void World::DestroyNow(Object* object) {
   if (object == nullptr) return;
-  if (auto* gameObject = dynamic_cast<GameObject*>(object)) {
+  if (auto* gameObject = Kinds::AsGameObject(object)) {
     Destroyer::DestroyTree(*gameObject);
-  } else if (dynamic_cast<Transform*>(object) != nullptr) {
+  } else if (Kinds::IsTransform(object)) {
     Debug::LogError("DestroyImmediate: a Transform cannot be destroyed on its own; destroy its GameObject instead");
   } else if (auto* component = dynamic_cast<Component*>(object)) {
     Destroyer::DestroyComponent(*component);
@@ -381,24 +438,33 @@ void World::DestroyNow(Object* object) {
 
 void World::PromoteDueDestroys() {
   auto& delayed = S().delayedDestroys;
+  auto& queue = S().destroyQueue;
   const double now = Time::timeAsDouble() + RoutineScheduler::TIME_EPSILON;
-  auto due = std::stable_partition(delayed.begin(), delayed.end(), [&](const DelayedDestroy& d) { return d.time > now; });
-  for (auto it = due; it != delayed.end(); ++it) S().destroyQueue.push_back(it->id);
-  delayed.erase(due, delayed.end());
+  // Due ones join the queue in the order they were asked for; the rest keep theirs.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < delayed.size(); ++i) {
+    if (delayed[i].time > now) {
+      delayed[kept++] = delayed[i];
+    } else {
+      queue.push_back(delayed[i].id);
+    }
+  }
+  delayed.resize(kept);
 }
 
 void World::FlushDestroyQueue() {
   auto& queue = S().destroyQueue;
   // OnDestroy may queue more; those go in the same flush.
   while (!queue.empty()) {
-    std::vector<ObjectId> batch;
-    batch.swap(queue);
-    for (ObjectId id : batch) DestroyNow(ObjectTable::Resolve(id));
+    Scratch<ObjectId> batch;
+    batch->swap(queue);
+    for (ObjectId id : *batch) DestroyNow(ObjectTable::Resolve(id));
   }
 }
 
 void World::MarkDontDestroyOnLoad(Object* object) {
-  GameObject* gameObject = dynamic_cast<GameObject*>(object);
+  if (object == nullptr) return;
+  GameObject* gameObject = Kinds::AsGameObject(object);
   if (gameObject == nullptr) {
     if (auto* component = dynamic_cast<Component*>(object)) gameObject = component->gameObject();
   }
@@ -409,6 +475,8 @@ void World::MarkDontDestroyOnLoad(Object* object) {
 
 void World::Compact() {
   State& s = S();
+  if (!s.compactNeeded) return;
+  s.compactNeeded = false;
   std::erase_if(s.objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
   for (std::size_t i = 0; i < s.objects.size(); ++i) s.objects[i]->worldIndex_ = i;
   std::erase(s.behaviours, nullptr);
@@ -418,9 +486,11 @@ void World::Compact() {
 // ---------------------------------------------------------------------------------------------- copies
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
-  std::vector<const GameObject*> sources;
-  CollectTree(original, sources);
-  for (const GameObject* source : sources) {
+  // The tree in depth-first order, each entry with the index of its parent's entry (-1: the root).
+  Scratch<const GameObject*> sources;
+  Scratch<int> parentOf;
+  CollectTree(original, *sources, *parentOf, -1);
+  for (const GameObject* source : *sources) {
     for (const auto& component : source->components_) {
       if (component->cloner_ == nullptr) {
         Debug::LogError(fmt::format(
@@ -437,37 +507,39 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
   }
 
   State& s = S();
-  std::unordered_map<ObjectId, ObjectId> remap;
-  std::unordered_map<const GameObject*, GameObject*> copyOf;
-  std::vector<GameObject*> copies;
-  for (const GameObject* source : sources) {
-    GameObject* copy = NewObject(source == &original ? source->name() + "(Clone)" : source->name(), false);
+  const std::size_t count = sources->size();
+  Scratch<std::pair<ObjectId, ObjectId>> remap;
+  Scratch<GameObject*> copies;
+  for (std::size_t i = 0; i < count; ++i) {
+    const GameObject* source = (*sources)[i];
+    GameObject* copy = NewObject(i == 0 ? source->name() + "(Clone)" : source->name(), false);
     copy->wakeDeferred_ = true;
     copy->activeSelf_ = source->activeSelf_;
     copy->transform_->CopyPlacementFrom(*source->transform_);
-    remap[source->GetInstanceID()] = copy->GetInstanceID();
-    remap[source->transform_->GetInstanceID()] = copy->transform_->GetInstanceID();
-    if (source != &original) {
-      Transform* copiedParent = copyOf.at(source->transform_->parent_->gameObject())->transform_;
+    remap->emplace_back(source->GetInstanceID(), copy->GetInstanceID());
+    remap->emplace_back(source->transform_->GetInstanceID(), copy->transform_->GetInstanceID());
+    if (i > 0) {
+      Transform* copiedParent = (*copies)[static_cast<std::size_t>((*parentOf)[i])]->transform_;
       copy->transform_->parent_ = copiedParent;
       copiedParent->children_.push_back(copy->transform_);
     }
-    copyOf[source] = copy;
-    copies.push_back(copy);
+    copies->push_back(copy);
   }
   // Ids first, so that Refs between copied components can be pointed at the copies while copying.
-  std::vector<ObjectId> reserved;
-  for (const GameObject* source : sources) {
+  Scratch<ObjectId> reserved;
+  for (const GameObject* source : *sources) {
     for (std::size_t i = 1; i < source->components_.size(); ++i) {
       ObjectId id = ObjectTable::Reserve();
-      remap[source->components_[i]->GetInstanceID()] = id;
-      reserved.push_back(id);
+      remap->emplace_back(source->components_[i]->GetInstanceID(), id);
+      reserved->push_back(id);
     }
   }
-  detail::cloneRemap = &remap;
+  std::sort(remap->begin(), remap->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  detail::cloneRemap = &*remap;
   std::size_t next = 0;
-  for (const GameObject* source : sources) {
-    GameObject* copy = copyOf.at(source);
+  for (std::size_t at = 0; at < count; ++at) {
+    const GameObject* source = (*sources)[at];
+    GameObject* copy = (*copies)[at];
     if (typeid(*source->transform_) != typeid(Transform)) {
       auto clone = source->transform_->cloner_(*source->transform_);
       std::unique_ptr<Transform> asTransform(static_cast<Transform*>(clone.release()));
@@ -475,12 +547,12 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     }
     for (std::size_t i = 1; i < source->components_.size(); ++i) {
       const auto& component = source->components_[i];
-      Attach(*copy, component->cloner_(*component), component->cloner_, reserved[next++]);
+      Attach(*copy, component->cloner_(*component), component->cloner_, (*reserved)[next++]);
     }
   }
   detail::cloneRemap = nullptr;
 
-  GameObject* root = copies.front();
+  GameObject* root = copies->front();
   Transform* rootTransform = root->transform_;
   if (parent != nullptr) {
     rootTransform->parent_ = parent;
@@ -491,25 +563,25 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     rootTransform->SetLocalScale(original.transform_->lossyScale());
   }
   // A root copy without a parent keeps the original's world placement instead.
-  for (std::size_t i = parent == nullptr ? 1 : 0; i < copies.size(); ++i) {
-    copies[i]->transform_->CopyLayoutFrom(*sources[i]->transform_);
+  for (std::size_t i = parent == nullptr ? 1 : 0; i < count; ++i) {
+    (*copies)[i]->transform_->CopyLayoutFrom(*(*sources)[i]->transform_);
   }
-  for (GameObject* copy : copies) {
+  for (GameObject* copy : *copies) {
     Transform* up = copy->transform_->parent_;
     copy->activeInHierarchy_ = copy->activeSelf_ && (up == nullptr || up->gameObject()->activeInHierarchy_);
   }
   // Inside a scene assembly the copies wake with the rest of the scene.
   if (s.assemblyDepth > 0) return root;
-  std::vector<ObjectId> ids;
-  for (GameObject* copy : copies) {
+  Scratch<ObjectId> ids;
+  for (GameObject* copy : *copies) {
     copy->wakeDeferred_ = false;
-    ids.push_back(copy->GetInstanceID());
+    ids->push_back(copy->GetInstanceID());
   }
-  for (ObjectId id : ids) {
+  for (ObjectId id : *ids) {
     GameObject* copy = ObjectOf(id);
     if (copy != nullptr && CanWake(*copy) && !copy->wakeDeferred_) Lifecycle::WakeObject(*copy);
   }
-  return ObjectOf(ids.front());
+  return ObjectOf(ids->front());
 }
 
 // ---------------------------------------------------------------------------------------------- phases

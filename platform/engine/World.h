@@ -71,6 +71,9 @@ class World {
   // True while a behaviour callback runs (scene loads wait for the end of the frame then).
   [[nodiscard]] static bool InCallback();
 
+  // Tells objects, transforms and behaviours apart by the tag each carries (World.cpp only).
+  struct Kinds;
+
  private:
   friend class Behaviour;
   struct Lifecycle;
