@@ -16,6 +16,7 @@
 #include "app/PrefsTool.h"
 #include "app/QuitSignals.h"
 #include "app/WindowSession.h"
+#include "game/ExplosionEffect.h"
 #include "kit/core/CryptographyHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DataDirectory.h"
@@ -147,6 +148,8 @@ int App::RunGame(const Settings& settings, NetworkServices& network) {
   if (options_.autoplay && !options_.seed) fmt::print(stderr, "sixths: autoplay seed {} (repeat with --seed {})\n", seed, seed);
   Application::SetDataPath(DataDirectory::Get().string());
 
+  // Without a window nothing draws the clearing effects' particles.
+  ExplosionEffect::SetBuildsParts(!options_.headless);
   const QuitSignals signals;
   SceneManager::RegisterScene(std::string(GameScene::NAME), [this, &settings] { buildScene_(settings); });
   SceneManager::LoadScene(GameScene::NAME);

@@ -7,6 +7,7 @@
 #include "app/Autoplay.h"
 #include "app/GameScene.h"
 #include "app/Settings.h"
+#include "game/ExplosionEffect.h"
 #include "game/MainController.h"
 #include "game/SavedDataCodec.h"
 #include "game/Slot.h"
@@ -37,12 +38,20 @@ void StartGameScene() {
   SceneManager::LoadScene(GameScene::NAME);
 }
 
-// The whole scene as headless autoplay runs it.
+// The whole scene as headless autoplay runs it: no window, so the effects build no particles.
 void BM_AutoplayTurns(benchmark::State& state) {
+  ExplosionEffect::SetBuildsParts(false);
   StartGameScene();
   RunAutoplay(state);
 }
 BENCHMARK(BM_AutoplayTurns)->Unit(benchmark::kMillisecond);
+
+// The same with the particles a window would draw (flash, ring and sparks of every clearing effect).
+void BM_AutoplayTurnsWithParticles(benchmark::State& state) {
+  StartGameScene();
+  RunAutoplay(state);
+}
+BENCHMARK(BM_AutoplayTurnsWithParticles)->Unit(benchmark::kMillisecond);
 
 // The same with the clearing effect reduced to a plain object: the game's logic without the
 // particles the effect builds for the screen.
@@ -61,6 +70,7 @@ void RunAutoplay(benchmark::State& state) {
   state.counters["turns/s"] = benchmark::Counter(static_cast<double>(autoplay->totalTurns()), benchmark::Counter::kIsRate);
   state.counters["games"] = autoplay->gamesFinished();
   Engine::Reset();
+  ExplosionEffect::SetBuildsParts(true);
   Debug::AddSink(std::make_shared<ConsoleLogSink>());
 }
 

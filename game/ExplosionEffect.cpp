@@ -38,6 +38,7 @@ SpriteRenderer* ExplosionEffect::MakePart(const char* name) {
 }
 
 void ExplosionEffect::Start() {
+  if (!buildsParts_) return;
   SpriteRenderer* flash = MakePart("Flash");
   flash->sprite = GameArt::Glow();
   flash_ = flash;
@@ -54,6 +55,7 @@ void ExplosionEffect::Start() {
 
 void ExplosionEffect::Update() {
   elapsed_ += Time::deltaTime();
+  if (!buildsParts_) return;
   Animate(Progress());
 }
 

@@ -33,6 +33,12 @@ class ExplosionEffect : public Behaviour {
   ExplosionEffect() = default;
   ExplosionEffect(const ExplosionEffect&) = default;
 
+  // Whether effects build their flash, ring and sparks. Only a renderer ever sees those parts, so a
+  // run without a window (headless, autoplay) switches them off; the effect object itself, its
+  // lifetime and its destruction by the slot stay the same either way. On by default.
+  static void SetBuildsParts(bool value) { buildsParts_ = value; }
+  [[nodiscard]] static bool BuildsParts() { return buildsParts_; }
+
   // 0 at the start of the burst, 1 at its end.
   [[nodiscard]] float Progress() const;
 
@@ -43,6 +49,8 @@ class ExplosionEffect : public Behaviour {
  private:
   void Animate(float t);
   SpriteRenderer* MakePart(const char* name);
+
+  static inline bool buildsParts_ = true;
 
   float elapsed_ = 0.f;
   Ref<SpriteRenderer> flash_;
