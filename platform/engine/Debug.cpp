@@ -1,6 +1,7 @@
 #include "platform/engine/Debug.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace sixths {
@@ -16,6 +17,9 @@ std::vector<std::shared_ptr<LogSink>>& Sinks() {
   static std::vector<std::shared_ptr<LogSink>> sinks{std::make_shared<ConsoleLogSink>()};
   return sinks;
 }
+
+// Mirrors Sinks().size() (one console sink at start), readable without the lock.
+constinit std::atomic<std::size_t> sinkCount{1};
 
 }  // namespace
 
@@ -62,18 +66,23 @@ void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 void Debug::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(SinksMutex());
   Sinks().push_back(std::move(sink));
+  sinkCount = Sinks().size();
 }
 
 void Debug::RemoveSink(const std::shared_ptr<LogSink>& sink) {
   std::lock_guard lock(SinksMutex());
   auto& sinks = Sinks();
   sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+  sinkCount = sinks.size();
 }
 
 void Debug::ClearSinks() {
   std::lock_guard lock(SinksMutex());
   Sinks().clear();
+  sinkCount = 0;
 }
+
+bool Debug::HasSinks() { return sinkCount.load(std::memory_order_relaxed) > 0; }
 
 void Debug::Write(LogLevel level, std::string_view text) {
   std::lock_guard lock(SinksMutex());

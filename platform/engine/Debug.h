@@ -56,6 +56,8 @@ class Debug {
   static void RemoveSink(const std::shared_ptr<LogSink>& sink);
   // Removes every sink; with none attached, lines are dropped.
   static void ClearSinks();
+  // False when no sink is attached: a caller may then skip building a line nobody would receive.
+  [[nodiscard]] static bool HasSinks();
 
  private:
   static void Write(LogLevel level, std::string_view text);

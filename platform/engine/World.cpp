@@ -34,20 +34,30 @@ struct State {
   std::vector<DelayedDestroy> delayedDestroys;
   int assemblyDepth = 0;
   std::vector<ObjectId> assembled;
-  int callbackDepth = 0;
-  // Null entries wait in objects/behaviours; Compact has work only then.
-  bool compactNeeded = false;
+  // Null entries left in objects and behaviours by destruction, dropped by Compact.
+  std::size_t nullObjects = 0;
+  std::size_t nullBehaviours = 0;
 };
 
-State& S() {
-  static State state;
-  return state;
+// Constant-initialised, so reaching it costs no guard check on the hot paths.
+constinit State state;
+// Counts the behaviour callbacks on the stack: scene loads requested from one wait for the frame end.
+constinit int callbackDepth = 0;
+
+State& S() { return state; }
+
+// Compaction walks every entry, so it waits until the null ones are a fair share of the list; until
+// then they are skipped like the ones of the current frame.
+constexpr std::size_t COMPACT_MIN_NULLS = 64;
+constexpr std::size_t COMPACT_SHARE = 8;
+
+bool WorthCompacting(std::size_t nulls, std::size_t size) {
+  return nulls > 0 && (nulls >= COMPACT_MIN_NULLS || nulls * COMPACT_SHARE >= size);
 }
 
-// Counts the behaviour callbacks on the stack: scene loads requested from one wait for the frame end.
 struct CallbackScope {
-  CallbackScope() { ++S().callbackDepth; }
-  ~CallbackScope() { --S().callbackDepth; }
+  CallbackScope() { ++callbackDepth; }
+  ~CallbackScope() { --callbackDepth; }
   CallbackScope(const CallbackScope&) = delete;
   CallbackScope& operator=(const CallbackScope&) = delete;
 };
@@ -128,7 +138,7 @@ std::size_t World::ObjectCount() { return S().liveObjects; }
 
 std::vector<Behaviour*>& World::Behaviours() { return S().behaviours; }
 
-bool World::InCallback() { return S().callbackDepth > 0; }
+bool World::InCallback() { return callbackDepth > 0; }
 
 const std::vector<std::unique_ptr<GameObject>>& AllObjects() { return S().objects; }
 
@@ -339,7 +349,7 @@ struct World::Destroyer {
       }
       if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
       S().behaviours[behaviour->updateIndex_] = nullptr;
-      S().compactNeeded = true;
+      ++S().nullBehaviours;
     }
     ObjectTable::Unregister(component.GetInstanceID());
     auto& owned = component.gameObject_->components_;
@@ -388,12 +398,12 @@ struct World::Destroyer {
     tree->clear();
     CollectTree(root, *tree);
     State& s = S();
-    s.compactNeeded = true;
     for (GameObject* object : *tree) {
       for (auto& component : object->components_) {
         if (auto* behaviour = AsBehaviour(component.get())) {
           if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
           s.behaviours[behaviour->updateIndex_] = nullptr;
+          ++s.nullBehaviours;
         }
       }
     }
@@ -408,6 +418,7 @@ struct World::Destroyer {
       ObjectTable::Unregister(object->GetInstanceID());
       --s.liveObjects;
       s.objects[object->worldIndex_].reset();
+      ++s.nullObjects;
     }
   }
 };
@@ -475,12 +486,22 @@ void World::MarkDontDestroyOnLoad(Object* object) {
 
 void World::Compact() {
   State& s = S();
-  if (!s.compactNeeded) return;
-  s.compactNeeded = false;
+  if (WorthCompacting(s.nullObjects, s.objects.size())) CompactObjects();
+  if (WorthCompacting(s.nullBehaviours, s.behaviours.size())) CompactBehaviours();
+}
+
+void World::CompactObjects() {
+  State& s = S();
   std::erase_if(s.objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
   for (std::size_t i = 0; i < s.objects.size(); ++i) s.objects[i]->worldIndex_ = i;
+  s.nullObjects = 0;
+}
+
+void World::CompactBehaviours() {
+  State& s = S();
   std::erase(s.behaviours, nullptr);
   for (std::size_t i = 0; i < s.behaviours.size(); ++i) s.behaviours[i]->updateIndex_ = i;
+  s.nullBehaviours = 0;
 }
 
 // ---------------------------------------------------------------------------------------------- copies
@@ -671,7 +692,8 @@ void World::Clear() {
   s.pendingStart.clear();
   s.assembled.clear();
   s.assemblyDepth = 0;
-  Compact();
+  CompactObjects();
+  CompactBehaviours();
 }
 
 }  // namespace sixths

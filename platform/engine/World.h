@@ -21,8 +21,8 @@ class Transform;
 
 class World {
  public:
-  // Every object, scene and template, in creation order. Entries of destroyed objects are null until
-  // the end of the frame; skip them.
+  // Every object, scene and template, in creation order. Entries of destroyed objects are null (they
+  // are dropped now and then between frames); skip them.
   [[nodiscard]] static const std::vector<std::unique_ptr<GameObject>>& Objects();
   // Number of live objects (scene and templates).
   [[nodiscard]] static std::size_t ObjectCount();
@@ -52,7 +52,8 @@ class World {
   static void RunLateUpdates();
   static void PromoteDueDestroys();
   static void FlushDestroyQueue();
-  // Drops the null entries left by destruction; only between phases.
+  // Drops the null entries left by destruction once they are a fair share of the lists (before
+  // that they are skipped like any other); only between phases.
   static void Compact();
 
   // Calls fn on every behaviour that has woken and whose object is active, in creation order.
@@ -79,6 +80,8 @@ class World {
   struct Lifecycle;
   struct Destroyer;
   static std::vector<Behaviour*>& Behaviours();
+  static void CompactObjects();
+  static void CompactBehaviours();
 };
 
 }  // namespace sixths
