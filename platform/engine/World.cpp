@@ -260,9 +260,10 @@ void World::OnEnabledChanged(Behaviour& behaviour) {
 
 // -------------------------------------------------------------------------------------------- creation
 
-GameObject* World::NewObject(std::string name, bool isTemplate) {
+GameObject* World::NewObject(std::string name, bool isTemplate, std::size_t componentCapacity) {
   State& s = S();
   auto* object = new GameObject(std::move(name));
+  object->components_.reserve(std::max<std::size_t>(componentCapacity, 1));
   object->id_ = ObjectTable::Register(object);
   object->template_ = isTemplate;
   object->activeInHierarchy_ = !isTemplate;
@@ -533,7 +534,9 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
   Scratch<GameObject*> copies;
   for (std::size_t i = 0; i < count; ++i) {
     const GameObject* source = (*sources)[i];
-    GameObject* copy = NewObject(i == 0 ? source->name() + "(Clone)" : source->name(), false);
+    GameObject* copy =
+        NewObject(i == 0 ? source->name() + "(Clone)" : source->name(), false, source->components_.size());
+    copy->transform_->children_.reserve(source->transform_->children_.size());
     copy->wakeDeferred_ = true;
     copy->activeSelf_ = source->activeSelf_;
     copy->transform_->CopyPlacementFrom(*source->transform_);

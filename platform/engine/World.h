@@ -28,7 +28,8 @@ class World {
   [[nodiscard]] static std::size_t ObjectCount();
 
   // --- used by GameObject and Behaviour
-  static GameObject* NewObject(std::string name, bool isTemplate);
+  // componentCapacity: room for that many components (the Transform included) from the start.
+  static GameObject* NewObject(std::string name, bool isTemplate, std::size_t componentCapacity = 1);
   static Component* Attach(GameObject& object, std::unique_ptr<Component> component, Component::Cloner cloner,
                            ObjectId reserved = {});
   // A Transform subtype (RectTransform) takes the place of the object's plain Transform, keeping its

@@ -27,7 +27,9 @@ void Animator::SetClip(std::string trigger, Clip clip) {
 }
 
 void Animator::SetTrigger(const std::string& trigger) {
+  if (fired_.size() == FIRED_HISTORY) fired_.erase(fired_.begin());
   fired_.push_back(trigger);
+  ++firedCount_;
   for (const auto& [name, clip] : clips_) {
     if (name != trigger) continue;
     Remove();

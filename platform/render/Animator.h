@@ -4,6 +4,7 @@
 // object; an unknown trigger does nothing. Slots fire "onClick", ButtonShake fires "shake".
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +33,12 @@ class Animator : public Behaviour {
   void SetClip(std::string trigger, Clip clip);
   void SetTrigger(const std::string& trigger);
   [[nodiscard]] bool IsPlaying() const { return playing_; }
-  // Every trigger fired, known or not, in order: what tests and session logs look at.
+  // The triggers fired most recently, known or not, oldest first (at most FIRED_HISTORY of them, so
+  // a long session does not grow the list by one entry per tap): what tests and session logs read.
   [[nodiscard]] const std::vector<std::string>& firedTriggers() const { return fired_; }
+  // How many triggers were fired in all.
+  [[nodiscard]] std::size_t firedCount() const { return firedCount_; }
+  static constexpr std::size_t FIRED_HISTORY = 16;
 
  protected:
   void Update() override;
@@ -45,6 +50,7 @@ class Animator : public Behaviour {
 
   std::vector<std::pair<std::string, Clip>> clips_;
   std::vector<std::string> fired_;
+  std::size_t firedCount_ = 0;
   Clip current_{};
   bool playing_ = false;
   float elapsed_ = 0.f;

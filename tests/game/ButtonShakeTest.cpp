@@ -33,11 +33,11 @@ class ButtonShakeTest : public testing::EngineFixture {
   // Seconds of game time at which each "shake" fired, stepping the clock to `until`.
   std::vector<double> ShakeTimes(double until) {
     std::vector<double> times;
-    std::size_t seen = animator_->firedTriggers().size();
+    std::size_t seen = animator_->firedCount();
     while (Time::timeAsDouble() < until - 1e-9) {
       StepFrames(1);
-      for (; seen < animator_->firedTriggers().size(); ++seen) {
-        EXPECT_EQ(animator_->firedTriggers()[seen], "shake");
+      for (; seen < animator_->firedCount(); ++seen) {
+        EXPECT_EQ(animator_->firedTriggers().back(), "shake");
         times.push_back(std::round(Time::timeAsDouble() * 60.0) / 60.0);
       }
     }
@@ -82,15 +82,15 @@ TEST_F(ButtonShakeTest, DeactivatingEndsTheRoutineAndReactivatingStartsAfresh) {
   MakeButton(true, 0.5f, 1.f);
   object_->SetActive(true);
   StepSeconds(1.0);  // one shake at 0.5
-  EXPECT_EQ(animator_->firedTriggers().size(), 1u);
+  EXPECT_EQ(animator_->firedCount(), 1u);
   object_->SetActive(false);
   StepSeconds(3.0);
-  EXPECT_EQ(animator_->firedTriggers().size(), 1u);
+  EXPECT_EQ(animator_->firedCount(), 1u);
   object_->SetActive(true);
   StepSeconds(0.45);
-  EXPECT_EQ(animator_->firedTriggers().size(), 1u);  // the delay counts again
+  EXPECT_EQ(animator_->firedCount(), 1u);  // the delay counts again
   StepSeconds(0.1);
-  EXPECT_EQ(animator_->firedTriggers().size(), 2u);
+  EXPECT_EQ(animator_->firedCount(), 2u);
 }
 
 TEST_F(ButtonShakeTest, UIRotateTurnsOnceIn18SecondsByDefault) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "support/EngineFixture.h"
@@ -35,6 +37,17 @@ TEST_F(AnimatorTest, ClipsPlayOnTheirTriggerAndLeaveTheTransformAsTheyFoundIt) {
   animator->SetTrigger("unknown");
   EXPECT_FALSE(animator->IsPlaying());
   EXPECT_EQ(animator->firedTriggers(), (std::vector<std::string>{"onClick", "shake", "unknown"}));
+}
+
+// A session taps thousands of times: the history keeps only the latest triggers, the count all.
+TEST_F(AnimatorTest, FiredTriggerHistoryIsBoundedAndKeepsTheLatest) {
+  auto* animator = GameObject::Create("Slot")->AddComponent<Animator>();
+  const std::size_t fired = Animator::FIRED_HISTORY * 3 + 1;
+  for (std::size_t i = 0; i < fired; ++i) animator->SetTrigger("tap" + std::to_string(i));
+  EXPECT_EQ(animator->firedCount(), fired);
+  ASSERT_EQ(animator->firedTriggers().size(), Animator::FIRED_HISTORY);
+  EXPECT_EQ(animator->firedTriggers().front(), "tap" + std::to_string(fired - Animator::FIRED_HISTORY));
+  EXPECT_EQ(animator->firedTriggers().back(), "tap" + std::to_string(fired - 1));
 }
 
 }  // namespace
