@@ -19,9 +19,9 @@ bool Find(void* handle, const char* name, F& function, std::string& missing) {
 
 static_assert(std::is_same_v<Uint16, std::uint16_t>, "the mixer's sample format argument changed type");
 
-MixerLibrary::~MixerLibrary() {
-  if (handle_) SDL_UnloadObject(handle_);
-}
+// The library stays loaded for the rest of the process: its codec libraries register state that
+// does not survive being unloaded, and the process ends soon after the sound does anyway.
+MixerLibrary::~MixerLibrary() = default;
 
 std::string MixerLibrary::Load() {
   if (handle_) return {};
