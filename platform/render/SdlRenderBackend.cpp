@@ -386,6 +386,10 @@ ScreenshotResult SdlRenderBackend::RequestScreenshot(const std::string& path) {
   return result;
 }
 
+void SdlRenderBackend::ResizeWindow(int width, int height) {
+  if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
 std::size_t SdlRenderBackend::SpriteTextureBytes() const { return painter_ ? painter_->SpriteBytes() : 0; }
 
 }  // namespace sixths

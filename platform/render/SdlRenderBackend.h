@@ -57,6 +57,9 @@ class SdlRenderBackend final : public IRenderBackend {
   // True when /dev/dri offers a render node, the sign of a GPU that SDL could use.
   [[nodiscard]] static bool HasGpuDevice();
   [[nodiscard]] bool IsSoftware() const { return software_; }
+  // Asks the window system for a new window size (as a user dragging the border would); the
+  // Resized event follows through PollEvents.
+  void ResizeWindow(int width, int height);
   [[nodiscard]] std::size_t SpriteTextureBytes() const;
 
  private:

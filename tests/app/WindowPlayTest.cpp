@@ -79,9 +79,11 @@ class WindowPlayTest : public ::testing::Test {
     args.insert(args.begin(), {"--data-dir", data_.Path().string()});
     return RunSixths(args);
   }
-  ProcessOutcome Play(const std::string& script) {
+  ProcessOutcome Play(const std::string& script, std::vector<std::string> extra = {}) {
     const auto file = data_.WriteFile("script.txt", script);
-    return Run({"--window", "432x936", "--seed", "5", "--script", file.string()});
+    std::vector<std::string> args{"--window", "432x936", "--seed", "5", "--script", file.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Run(args);
   }
   std::string Shot(const std::string& name) const { return (data_.Path() / (name + ".png")).string(); }
   nlohmann::json SavedBoard() {
@@ -175,6 +177,28 @@ TEST_F(WindowPlayTest, TheTapThatReachesTheGoalCompletesTheLevel) {
   EXPECT_GT(gold, 200) << "the level-complete text";
   EXPECT_EQ(Run({"prefs", "get", "current_level"}).out, "2\n");
   EXPECT_EQ(Run({"prefs", "get", "current_score"}).out, "0\n");
+}
+
+TEST_F(WindowPlayTest, TheTopBarKeepsToTheSimulatedSafeArea) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    float top;  // pixels the notch covers
+  };
+  const Row rows[] = {
+      {"no reported inset: the estimate for a tall screen", {}, HEIGHT * 0.0352f},
+      {"a reported top inset of 150 pixels", {"--safe-area", "150,0,0,0"}, 150.f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ProcessOutcome outcome = Play("wait 0.6\n" + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.5\nscreenshot " + Shot("bar") + "\nwait 0.1\nquit\n", row.args);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const RasterImage bar = PngFile::Load(Shot("bar"));
+    ASSERT_EQ(bar.width, WIDTH);
+    // The round pause button (its left half, beside the pictogram) sits 100 units below the safe top.
+    const Colour disc = At(bar, {static_cast<int>(std::lround(70.f * CANVAS)), static_cast<int>(std::lround(row.top + 100.f * CANVAS))});
+    EXPECT_TRUE(disc.r > 0x20 && disc.r < 0x38 && disc.b > 0x50 && disc.b < 0x70) << disc.r << "," << disc.g << "," << disc.b;
+  }
 }
 
 TEST_F(WindowPlayTest, PauseAndOutOfMovesScreensShow) {

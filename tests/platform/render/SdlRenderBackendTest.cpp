@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -127,6 +129,26 @@ TEST_P(SdlRenderBackendTest, ClipKeepsDrawingInsideItsRectangle) {
   ASSERT_EQ(Capture("clip", shot), "");
   EXPECT_EQ(Rgb(shot, 50, 50), 0xFF0000u);
   EXPECT_EQ(Rgb(shot, 150, 50), 0u);
+}
+
+TEST_P(SdlRenderBackendTest, AResizedWindowDrawsAtItsNewSize) {
+  backend_.ResizeWindow(400, 500);
+  std::vector<PlatformEvent> events;
+  for (int i = 0; i < 200 && backend_.OutputSize() != PixelSize{400, 500}; ++i) {
+    backend_.PollEvents(events);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(backend_.OutputSize(), (PixelSize{400, 500}));
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const PlatformEvent& e) {
+    return e.type == PlatformEventType::Resized && e.size == PixelSize{400, 500};
+  }));
+  backend_.BeginFrame(Rgba::FromHex(0x000000));
+  backend_.FillRect(PixelRect{300, 400, 100, 100}, Rgba::FromHex(0x00FF00));  // the new corner
+  RasterImage shot;
+  ASSERT_EQ(Capture("resized", shot), "");
+  ASSERT_EQ(shot.width, 400);
+  ASSERT_EQ(shot.height, 500);
+  EXPECT_EQ(Rgb(shot, 390, 490), 0x00FF00u);
 }
 
 TEST_P(SdlRenderBackendTest, ScreenshotIntoAMissingFolderReportsTheReason) {
