@@ -12,7 +12,11 @@ float CanvasRefiner::ReferenceHeight(float w) {
 
 void CanvasRefiner::Update() {
   CanvasScaler* scaler = canvasScaler.Get();
-  const Camera* camera = Camera::main();
+  const Camera* camera = camera_.Get();
+  if (camera == nullptr || !camera->isActiveAndEnabled()) {
+    camera_ = Camera::main();
+    camera = camera_.Get();
+  }
   if (scaler == nullptr || camera == nullptr) return;
   const float w = camera->orthographicSize * camera->aspect();
   const Vector2 reference = scaler->referenceResolution();

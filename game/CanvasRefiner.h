@@ -5,6 +5,7 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/CanvasScaler.h"
 
 namespace sixths {
@@ -26,6 +27,11 @@ class CanvasRefiner : public Behaviour {
 
  protected:
   void Update() override;
+
+ private:
+  // The main camera found last; looked up again (a scan of every object) only once it is gone or
+  // off, since the scene's one camera stays the main camera for the whole session.
+  Ref<Camera> camera_;
 };
 
 }  // namespace sixths
