@@ -4,10 +4,13 @@
 // Instantiate). The world owns every object; code elsewhere holds Ref<GameObject>.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -106,6 +109,33 @@ template <typename T>
 std::unique_ptr<Component> CloneComponent(const Component& original) {
   return std::make_unique<T>(static_cast<const T&>(original));
 }
+
+// dynamic_cast<T*>(component), remembered per concrete component type: every object of one type
+// gives the same answer and the same pointer adjustment, and the component lookups ask it for
+// every component they pass (a type walk with name comparisons each time otherwise).
+template <typename T>
+T* ComponentAs(Component* component) {
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return component;
+  } else {
+    struct Seen {
+      const std::type_info* type;
+      std::ptrdiff_t offset;
+    };
+    constexpr std::ptrdiff_t NOT_A_T = std::numeric_limits<std::ptrdiff_t>::min();
+    thread_local std::vector<Seen> seen;
+    const std::type_info* type = &typeid(*component);
+    char* base = reinterpret_cast<char*>(component);
+    for (const Seen& entry : seen) {
+      if (entry.type != type) continue;
+      return entry.offset == NOT_A_T ? nullptr : static_cast<T*>(static_cast<void*>(base + entry.offset));
+    }
+    T* found = dynamic_cast<T*>(component);
+    const auto* bytes = static_cast<const char*>(static_cast<const void*>(found));
+    seen.push_back({type, found != nullptr ? bytes - base : NOT_A_T});
+    return found;
+  }
+}
 }  // namespace detail
 
 template <typename T, typename... Args>
@@ -129,7 +159,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <typename T>
 T* GameObject::GetComponent() const {
   for (const auto& component : components_) {
-    if (auto* found = dynamic_cast<T*>(component.get())) return found;
+    if (auto* found = detail::ComponentAs<T>(component.get())) return found;
   }
   return nullptr;
 }
@@ -138,7 +168,7 @@ template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> found;
   for (const auto& component : components_) {
-    if (auto* match = dynamic_cast<T*>(component.get())) found.push_back(match);
+    if (auto* match = detail::ComponentAs<T>(component.get())) found.push_back(match);
   }
   return found;
 }
