@@ -31,13 +31,21 @@ Tween TransformTween(Transform* target, V to, float duration, Get get, Set set) 
     return {};
   }
   Data data = Base(target, duration);
-  auto from = std::make_shared<V>();
-  Ref<Transform> ref(target);
-  data.capture = [ref, from, get] {
-    if (Transform* t = ref.Get()) *from = get(*t);
+  // One record owned by the tween; the callbacks hold only its address, small enough to be stored
+  // inside the std::functions without a heap block of their own.
+  struct Values {
+    Ref<Transform> ref;
+    V from{};
+    V to{};
   };
-  data.apply = [ref, from, to, set](float eased) {
-    if (Transform* t = ref.Get()) set(*t, *from + (to - *from) * eased);
+  auto values = std::make_shared<Values>(Values{Ref<Transform>(target), V{}, to});
+  Values* shared = values.get();
+  data.state = std::move(values);
+  data.capture = [shared, get] {
+    if (Transform* t = shared->ref.Get()) shared->from = get(*t);
+  };
+  data.apply = [shared, set](float eased) {
+    if (Transform* t = shared->ref.Get()) set(*t, shared->from + (shared->to - shared->from) * eased);
   };
   return TweenManager::Add(std::move(data));
 }

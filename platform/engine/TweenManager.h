@@ -31,6 +31,8 @@ class TweenManager {
     std::function<void()> capture;
     std::function<void(float)> apply;
     std::function<void()> onComplete;
+    // Values the callbacks share, kept as long as the record.
+    std::shared_ptr<void> state;
   };
 
   static Tween Add(Data data);
