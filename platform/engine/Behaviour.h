@@ -49,8 +49,9 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base versions do nothing; they note that, so the frame walks pass the behaviour by from then on.
+  virtual void Update() { inheritsFramePhase_[0] = true; }
+  virtual void LateUpdate() { inheritsFramePhase_[1] = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -70,6 +71,11 @@ class Behaviour : public Component {
   bool startCalled_ = false;
   bool startQueued_ = false;
   std::size_t updateIndex_ = 0;
+  // Per frame phase (Update, LateUpdate): the place in the world's list of that phase, and whether
+  // the class leaves that callback to the base (seen once it was called).
+  std::size_t framePhaseIndex_[2] = {0, 0};
+  bool framePhaseListed_[2] = {false, false};
+  bool inheritsFramePhase_[2] = {false, false};
   std::size_t routineCount_ = 0;
   std::vector<std::pair<std::string, std::function<void(std::string_view)>>> messages_;
 };

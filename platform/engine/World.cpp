@@ -29,6 +29,10 @@ struct State {
   std::vector<std::unique_ptr<GameObject>> objects;
   std::size_t liveObjects = 0;
   std::vector<Behaviour*> behaviours;
+  // The behaviours each frame phase (Update, LateUpdate) calls, in creation order; one leaves its
+  // list once it is seen to keep the base (empty) callback.
+  std::vector<Behaviour*> framePhase[2];
+  std::size_t nullFramePhase[2] = {0, 0};
   std::vector<ObjectId> pendingStart;
   std::vector<ObjectId> destroyQueue;
   std::vector<DelayedDestroy> delayedDestroys;
@@ -300,6 +304,12 @@ Component* World::Attach(GameObject& object, std::unique_ptr<Component> componen
     auto& behaviours = S().behaviours;
     behaviour->updateIndex_ = behaviours.size();
     behaviours.push_back(behaviour);
+    for (int phase = 0; phase < 2; ++phase) {
+      auto& list = S().framePhase[phase];
+      behaviour->framePhaseIndex_[phase] = list.size();
+      behaviour->framePhaseListed_[phase] = true;
+      list.push_back(behaviour);
+    }
     if (CanWake(object) && !object.wakeDeferred_) Lifecycle::Wake(*behaviour);
   }
   return raw;
@@ -351,6 +361,7 @@ struct World::Destroyer {
       if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
       S().behaviours[behaviour->updateIndex_] = nullptr;
       ++S().nullBehaviours;
+      UnlistFramePhases(*behaviour);
     }
     ObjectTable::Unregister(component.GetInstanceID());
     auto& owned = component.gameObject_->components_;
@@ -405,6 +416,7 @@ struct World::Destroyer {
           if (behaviour->routineCount_ > 0) RoutineScheduler::StopOwner(behaviour->GetInstanceID());
           s.behaviours[behaviour->updateIndex_] = nullptr;
           ++s.nullBehaviours;
+          UnlistFramePhases(*behaviour);
         }
       }
     }
@@ -489,6 +501,9 @@ void World::Compact() {
   State& s = S();
   if (WorthCompacting(s.nullObjects, s.objects.size())) CompactObjects();
   if (WorthCompacting(s.nullBehaviours, s.behaviours.size())) CompactBehaviours();
+  for (int phase = 0; phase < 2; ++phase) {
+    if (WorthCompacting(s.nullFramePhase[phase], s.framePhase[phase].size())) CompactFramePhase(phase);
+  }
 }
 
 void World::CompactObjects() {
@@ -503,6 +518,24 @@ void World::CompactBehaviours() {
   std::erase(s.behaviours, nullptr);
   for (std::size_t i = 0; i < s.behaviours.size(); ++i) s.behaviours[i]->updateIndex_ = i;
   s.nullBehaviours = 0;
+}
+
+void World::CompactFramePhase(int phase) {
+  State& s = S();
+  auto& list = s.framePhase[phase];
+  std::erase(list, nullptr);
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->framePhaseIndex_[phase] = i;
+  s.nullFramePhase[phase] = 0;
+}
+
+void World::UnlistFramePhases(Behaviour& behaviour) {
+  State& s = S();
+  for (int phase = 0; phase < 2; ++phase) {
+    if (!behaviour.framePhaseListed_[phase]) continue;
+    behaviour.framePhaseListed_[phase] = false;
+    s.framePhase[phase][behaviour.framePhaseIndex_[phase]] = nullptr;
+    ++s.nullFramePhase[phase];
+  }
 }
 
 // ---------------------------------------------------------------------------------------------- copies
@@ -625,29 +658,35 @@ void World::RunStarts() {
   pending.clear();
 }
 
-void World::RunUpdates() {
-  auto& behaviours = S().behaviours;
-  for (std::size_t i = 0; i < behaviours.size(); ++i) {
-    Behaviour* behaviour = behaviours[i];
+void World::RunFramePhase(int phase) {
+  auto& list = S().framePhase[phase];
+  // By index: callbacks may add behaviours (they wait for their Start) or destroy others (their
+  // entries turn null).
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Behaviour* behaviour = list[i];
     if (behaviour == nullptr || !behaviour->startCalled_ || !behaviour->enableCalled_ || behaviour->IsBeingDestroyed()) {
       continue;
     }
-    CallbackScope scope;
-    GuardCallback(*behaviour, "Update", [&] { behaviour->Update(); });
+    {
+      CallbackScope scope;
+      if (phase == 0) {
+        GuardCallback(*behaviour, "Update", [&] { behaviour->Update(); });
+      } else {
+        GuardCallback(*behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
+      }
+    }
+    // Still its entry, so still alive: a class with the base callback never needs calling again.
+    if (list[i] == behaviour && behaviour->inheritsFramePhase_[phase]) {
+      behaviour->framePhaseListed_[phase] = false;
+      list[i] = nullptr;
+      ++S().nullFramePhase[phase];
+    }
   }
 }
 
-void World::RunLateUpdates() {
-  auto& behaviours = S().behaviours;
-  for (std::size_t i = 0; i < behaviours.size(); ++i) {
-    Behaviour* behaviour = behaviours[i];
-    if (behaviour == nullptr || !behaviour->startCalled_ || !behaviour->enableCalled_ || behaviour->IsBeingDestroyed()) {
-      continue;
-    }
-    CallbackScope scope;
-    GuardCallback(*behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
-  }
-}
+void World::RunUpdates() { RunFramePhase(0); }
+
+void World::RunLateUpdates() { RunFramePhase(1); }
 
 // ---------------------------------------------------------------------------------------------- scenes
 
@@ -697,6 +736,8 @@ void World::Clear() {
   s.assemblyDepth = 0;
   CompactObjects();
   CompactBehaviours();
+  CompactFramePhase(0);
+  CompactFramePhase(1);
 }
 
 }  // namespace sixths

@@ -83,6 +83,10 @@ class World {
   static std::vector<Behaviour*>& Behaviours();
   static void CompactObjects();
   static void CompactBehaviours();
+  // Update (0) or LateUpdate (1) of every listed behaviour that has started and is enabled.
+  static void RunFramePhase(int phase);
+  static void CompactFramePhase(int phase);
+  static void UnlistFramePhases(Behaviour& behaviour);
 };
 
 }  // namespace sixths

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -322,6 +323,29 @@ TEST_F(LifecycleTest, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
   EXPECT_TRUE(LogContains("Thrower.Start: exception: bad start"));
   EXPECT_TRUE(LogContains("Thrower.Update: exception: bad value"));
   EXPECT_TRUE(LogContains("Thrower.OnApplicationPause: exception: bad pause"));
+}
+
+// Behaviours without their own Update/LateUpdate leave the frame walks; destroying many of them
+// (past the point where the lists are compacted) keeps the others updating once a frame, in order.
+TEST_F(LifecycleTest, FrameWalksKeepTheirOrderAsBehavioursWithoutUpdatesComeAndGo) {
+  class Idle : public Behaviour {};
+  std::vector<Ref<GameObject>> idle;
+  for (int i = 0; i < 150; ++i) {
+    idle.emplace_back(GameObject::Create("Idle"));
+    idle.back()->AddComponent<Idle>();
+    if (i == 50) GameObject::Create("A")->AddComponent<Probe>(&rec, "a");
+    if (i == 100) GameObject::Create("B")->AddComponent<Probe>(&rec, "b");
+  }
+  StepFrames(1);
+  rec.Clear();
+  for (auto& object : idle) Object::Destroy(object.Get());
+  StepFrames(1);
+  GameObject::Create("C")->AddComponent<Probe>(&rec, "c");
+  StepFrames(1);
+  EXPECT_THAT(rec.events(), ElementsAre("a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "c.Awake", "c.OnEnable",
+                                        "c.Start", "a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate",
+                                        "c.LateUpdate"));
+  EXPECT_TRUE(Object::FindObjectsOfType<Idle>().empty());
 }
 
 }  // namespace
