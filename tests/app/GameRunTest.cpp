@@ -111,7 +111,8 @@ TEST_F(GameRunTest, ScriptCommandsReachTheGame) {
                                      "click Slot4\nwait 0.5\nclick PlayButton\nwait 0.5\nclick PauseButton\n"
                                      "wait 0.5\nclick RateButton\nclick ResumeButton\nwait 0.5\nclick Nothing\n"
                                      "key escape\nwait 100\nquit\n");
-  const auto outcome = Run({"--headless", "--script", file.string()});
+  // Seeded: an unseeded run now and then offers a two- or three-sixth piece, which scores more.
+  const auto outcome = Run({"--headless", "--seed", "1", "--script", file.string()});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_NE(outcome.err.find("script: click Nothing: "), std::string::npos) << outcome.err;
   EXPECT_NE(outcome.out.find("Application: open URL https://play.google.com/store/apps/details?id=com.tarn.sixths"),
@@ -122,7 +123,7 @@ TEST_F(GameRunTest, ScriptCommandsReachTheGame) {
 
   // Replay from the pause screen: a new game at score 0, saved at the end of the script.
   const auto replay = files_.WriteFile("replay.txt", "wait 0.5\ntap-slot 0\nwait 0.5\nclick PauseButton\nclick ReplayButton\nwait 0.5\n");
-  ASSERT_EQ(Run({"--headless", "--script", replay.string()}).exitCode, 0);
+  ASSERT_EQ(Run({"--headless", "--seed", "1", "--script", replay.string()}).exitCode, 0);
   EXPECT_EQ(Pref("current_score"), "0");
   EXPECT_EQ(Pref("saved_data").find("{\"sliceDatas\":[{"), std::string::npos) << "the board is empty again";
 }
