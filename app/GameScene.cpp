@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "app/GameInterface.h"
+#include "app/NativePopupView.h"
 
 #include <cmath>
 #include <numbers>
@@ -21,6 +22,7 @@
 #include "game/Slice.h"
 #include "game/Slot.h"
 #include "platform/engine/GameObject.h"
+#include "platform/sdk/DesktopNativePopups.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -170,6 +172,10 @@ void GameScene::Build(const Settings& settings) {
   controller->progressColor = GameArt::ACCENT.ToColor();
   // The top bar, the screens, the tutorial and the feedback sit on the interface canvas.
   GameInterface::Build(settings, *controller);
+  // Native popups (alerts and dialogs the kit shows) are drawn over everything else.
+  GameObject::Create("NativePopupView")
+      ->AddComponent<NativePopupView>(DesktopNativePopups::Shared())
+      ->BuildCanvas(GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
 
   // Firebase start-up, crash reporting and the remote configuration, fetched once as Firebase is ready.
   GameObject* firebase = GameObject::Create("Firebase");

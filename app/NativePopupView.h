@@ -1,0 +1,40 @@
+// Draws the desktop popup plugin's top popup as a modal dialog on its own canvas, above the game:
+// a dimmed backdrop that takes every press, a panel with the title, the message and one button per
+// choice. A button press closes the popup through the plugin, which runs that button's callback.
+// GameScene adds one to the scene; it rebuilds its widgets only when the plugin's revision changes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+
+namespace sixths {
+
+class DesktopNativePopups;
+class GameObject;
+
+class NativePopupView : public Behaviour {
+ public:
+  // Above the game's canvas (10) and its overlays.
+  static constexpr int CANVAS_ORDER = 100;
+
+  explicit NativePopupView(DesktopNativePopups& popups) : popups_(&popups) {}
+  NativePopupView(const NativePopupView& other) : Behaviour(other), popups_(other.popups_) {}
+
+  // Builds the canvas this view draws on; call once after adding the view.
+  void BuildCanvas(float referenceWidth, float referenceHeight);
+
+ protected:
+  void Update() override;
+
+ private:
+  void Rebuild();
+
+  DesktopNativePopups* popups_;
+  Ref<GameObject> canvas_;
+  Ref<GameObject> dialog_;
+  std::uint64_t shownRevision_ = 0;
+};
+
+}  // namespace sixths
