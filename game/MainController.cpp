@@ -223,6 +223,7 @@ void MainController::LayOutBoard() {
     currentTurn = GetNewTurn();
     nextTurn = GetNewTurn();
   }
+  boardLaidOut_ = true;
   ShowTurn();
   onStartupFinished();
 }
@@ -251,6 +252,9 @@ void MainController::OnQuitGame() {
     Prefs::ClearSavedData();
     return;
   }
+  // Before the layout there is no game in progress, and the stored board has not been restored yet:
+  // saving now would replace it with an empty one.
+  if (!boardLaidOut_) return;
   Prefs::SetSavedData(SavedDataCodec::ToJson(BuildSavedData()));
 }
 

@@ -204,6 +204,8 @@ class MainController : public Behaviour {
 
   TurnGenerator generator_;
   bool levelChangePending_ = false;
+  // The saved board was restored or a fresh one dealt (LAYOUT_DELAY after start).
+  bool boardLaidOut_ = false;
   unsigned gameNumber_ = 0;
   static inline Ref<GameObject> masterObject_;
 };

@@ -214,6 +214,24 @@ TEST_F(MainControllerTest, QuitDuringAFlightSavesTheBoardWithoutThatPiece) {
   EXPECT_EQ(controller().Score(), 0);
 }
 
+TEST_F(MainControllerTest, QuitBeforeTheBoardIsLaidOutKeepsTheSavedBoard) {
+  StartGame();
+  Lay(1, {{SliceType::Slice2, 3}});
+  Deal({SliceType::Slice3, 0}, {SliceType::Slice1, 2});
+  const SavedData before = controller().BuildSavedData();
+  QuitAndRestart();
+  const std::string stored = Prefs::SavedData();
+  ASSERT_EQ(stored, SavedDataCodec::ToJson(before));
+
+  // Quit again within the first LAYOUT_DELAY, before the stored board was restored.
+  BuildScene();
+  StepFrames(1);
+  QuitAndRestart();
+  EXPECT_EQ(Prefs::SavedData(), stored);
+  StartGame();
+  EXPECT_EQ(controller().BuildSavedData(), before);
+}
+
 TEST_F(MainControllerTest, QuitDuringTheLevelChangeSecondCompletesTheLevelAgainAtStartUp) {
   PlayerPrefs::SetInt(Prefs::CURRENT_SCORE_KEY, 99);
   StartGame();
