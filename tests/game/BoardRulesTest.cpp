@@ -99,6 +99,8 @@ TEST(LevelGoalTest, GrowsByOnePointTwoInSinglePrecision) {
   const Row rows[] = {
       {100, 1, 100}, {100, 2, 120}, {100, 3, 144}, {100, 4, 172}, {100, 5, 207},
       {100, 10, 515}, {50, 4, 86}, {1, 1, 1},
+      // Double precision would give one less at these levels.
+      {100, 40, 122481}, {100, 49, 631976}, {27, 32, 7691},
       // Far levels saturate instead of wrapping to a goal every score reaches.
       {100, 200, 2147483647},
   };
