@@ -192,6 +192,7 @@ void FirebaseRemoteConfigController::Core::OnDataLoaded() {
 
 Routine FirebaseRemoteConfigController::WaitInit() {
   while (!core_->_isUpdated.load()) co_await NextFrame{};
+  dispatched_ = true;
   CallOnFetched();
   onUpdated.Invoke();
   while (!_waitInitTasks.empty()) {
@@ -217,7 +218,7 @@ void FirebaseRemoteConfigController::CallOnFetched() {
 }
 
 void FirebaseRemoteConfigController::ExecuteWhenInited(std::function<void()> action) {
-  if (!isUpdated()) {
+  if (!dispatched_) {
     _waitInitTasks.push_back(std::move(action));
     return;
   }

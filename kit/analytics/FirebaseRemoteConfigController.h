@@ -65,7 +65,8 @@ class FirebaseRemoteConfigController : public SingletonMono<FirebaseRemoteConfig
   // Adds the default unless the key has one already (the first value stays), then hands the whole
   // defaults map to the service. Safe from any thread.
   void AddDefault(const std::string& key, const std::string& value);
-  // Before the update: queued, run after the onUpdated subscribers in call order. After: run now.
+  // Before the update is dispatched on the main thread: queued, run after the onUpdated subscribers
+  // in call order. After: run now.
   void ExecuteWhenInited(std::function<void()> action);
   // Whether the first successful fetch of the run has completed; safe from any thread.
   [[nodiscard]] bool isUpdated() const { return core_->_isUpdated.load(); }
@@ -114,6 +115,9 @@ class FirebaseRemoteConfigController : public SingletonMono<FirebaseRemoteConfig
   std::shared_ptr<Core> core_ = std::make_shared<Core>();
   // Main thread only.
   std::deque<std::function<void()>> _waitInitTasks;
+  // Set when WaitInit starts the dispatch; until then actions queue even if the flag is already up,
+  // so they keep their call order behind the onUpdated subscribers.
+  bool dispatched_ = false;
   std::uint64_t readinessSubscription_ = 0;
 };
 

@@ -185,6 +185,25 @@ TEST_F(RemoteConfigControllerTest, SuccessfulFetchUpdatesOnceInOrder) {
   EXPECT_EQ(controller->GetValue<std::int64_t>("rewarded_count_1", 0), 5);
 }
 
+TEST_F(RemoteConfigControllerTest, ActionHandedOverBetweenTheFlagAndTheDispatchKeepsItsPlace) {
+  // Firebase never becomes ready, so the only fetch is the one started here.
+  UseDependencyAnswers({DependencyStatus::UnavailableOther});
+  server_.SetRemoteConfig({{"inter_delay", "45"}});
+  auto* controller = MakeController();
+  std::vector<std::string> order;
+  controller->onUpdated.Subscribe([&] { order.push_back("onUpdated"); });
+  controller->ExecuteWhenInited([&] { order.push_back("queued first"); });
+  StepFrames(1);
+
+  controller->FetchDataAsync().wait();
+  ASSERT_TRUE(controller->isUpdated());
+  // The flag is up but the main thread has not dispatched yet: the action waits its turn.
+  controller->ExecuteWhenInited([&] { order.push_back("queued second"); });
+  EXPECT_TRUE(order.empty());
+  StepFrames(2);
+  EXPECT_EQ(order, (std::vector<std::string>{"onUpdated", "queued first", "queued second"}));
+}
+
 TEST_F(RemoteConfigControllerTest, FailedFetchesLeaveTheControllerWaiting) {
   struct Row {
     const char* name;
