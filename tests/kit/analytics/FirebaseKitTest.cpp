@@ -327,6 +327,73 @@ TEST_F(RemoteConfigControllerTest, AddDefaultKeepsTheFirstValueAndHandsOverTheWh
   EXPECT_EQ(remote_->GetValue("isPartOfBonusExperiment").StringValue(), "false");
 }
 
+// A service whose fetch ends at once with a scripted outcome and fetch information.
+class ScriptedRemoteConfig final : public IRemoteConfigService {
+ public:
+  TaskOutcome outcome = TaskOutcome::Completed;
+  RemoteConfigInfo info;
+  int activations = 0;
+
+  void SetDefaults(const RemoteDefaults&) override {}
+  void FetchAsync(std::chrono::seconds, FetchDone onDone) override { onDone(outcome); }
+  [[nodiscard]] RemoteConfigInfo Info() const override { return info; }
+  bool ActivateAsync() override {
+    ++activations;
+    return true;
+  }
+  [[nodiscard]] std::vector<std::string> Keys() const override { return {}; }
+  [[nodiscard]] bool HasKey(std::string_view) const override { return false; }
+  [[nodiscard]] ConfigValue GetValue(std::string_view) const override { return {}; }
+};
+
+TEST_F(RemoteConfigControllerTest, FetchOutcomesAndTheirLines) {
+  const DateTime fetched(DateTime::UNIX_EPOCH_TICKS + 1'709'647'629LL * DateTime::TICKS_PER_SECOND, DateTimeKind::Utc);
+  const DateTime throttledUntil = fetched.AddSeconds(90);
+  struct Row {
+    const char* name;
+    bool isLog;
+    TaskOutcome outcome;
+    LastFetchStatus status;
+    FetchFailureReason reason;
+    std::vector<std::string> lines;
+    bool updated;
+  };
+  // Success last: the update flag stays up for the rest of the run.
+  const std::vector<Row> rows = {
+      {"pending", false, TaskOutcome::Cancelled, LastFetchStatus::Pending, FetchFailureReason::Invalid,
+       {"Latest Fetch call still pending."}, false},
+      {"cancelled, logged", true, TaskOutcome::Cancelled, LastFetchStatus::Pending, FetchFailureReason::Invalid,
+       {"### [FirebaseRemote]: Fetching data...", "### [FirebaseRemote]: Fetch canceled.",
+        "Latest Fetch call still pending."},
+       false},
+      {"failure, invalid", false, TaskOutcome::Faulted, LastFetchStatus::Failure, FetchFailureReason::Invalid, {}, false},
+      {"failure, throttled", false, TaskOutcome::Faulted, LastFetchStatus::Failure, FetchFailureReason::Throttled,
+       {"Fetch throttled until 03/05/2024 14:08:39"}, false},
+      {"failure, error", false, TaskOutcome::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error,
+       {"Fetch failed for unknown reason"}, false},
+      {"success", false, TaskOutcome::Completed, LastFetchStatus::Success, FetchFailureReason::Invalid,
+       {"Remote data loaded and ready (last fetch time 03/05/2024 14:07:09)."}, true},
+  };
+  auto service = std::make_shared<ScriptedRemoteConfig>();
+  IRemoteConfigService::Install(service);
+  auto* controller = MakeController();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    service->outcome = row.outcome;
+    service->info.lastFetchStatus = row.status;
+    service->info.lastFetchFailureReason = row.reason;
+    service->info.fetchTime = fetched;
+    service->info.throttledEndTime = throttledUntil;
+    controller->_isLog = row.isLog;
+    const std::size_t before = LogLines().size();
+    controller->FetchDataAsync().wait();
+    const auto lines = LogLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()), row.lines);
+    EXPECT_EQ(controller->isUpdated(), row.updated);
+    EXPECT_EQ(service->activations, row.updated ? 1 : 0);
+  }
+}
+
 TEST(RemoteConfigControllerTextTest, GeneralDateTimeForm) {
   const DateTime time(DateTime::UNIX_EPOCH_TICKS + 1'709'647'629LL * DateTime::TICKS_PER_SECOND, DateTimeKind::Utc);
   EXPECT_EQ(FirebaseRemoteConfigController::GeneralDateTime(time), "03/05/2024 14:07:09");
