@@ -3,10 +3,13 @@
 // Instantiate, DontDestroyOnLoad, FindObjectOfType); the templates are defined in GameObject.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/engine/ObjectId.h"
+#include "platform/engine/SmallObjectPool.h"
 
 namespace sixths {
 
@@ -17,6 +20,19 @@ class Object {
  public:
   virtual ~Object() = default;
   Object& operator=(const Object&) = delete;
+
+  // Objects and components come and go by the thousand each second: they live in the small-object
+  // pool. The virtual destructor hands the sized delete the concrete object's size.
+  static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
+  static void operator delete(void* ptr, std::size_t size) noexcept {
+    SmallObjectPool::Deallocate(ptr, size);
+  }
+  static void* operator new(std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+  }
+  static void operator delete(void* ptr, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(ptr, size, align);
+  }
 
   // The id handles resolve through; null until the world registers the object.
   [[nodiscard]] ObjectId GetInstanceID() const { return id_; }

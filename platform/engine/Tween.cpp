@@ -4,6 +4,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/SmallObjectPool.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/TweenManager.h"
 
@@ -38,7 +39,8 @@ Tween TransformTween(Transform* target, V to, float duration, Get get, Set set) 
     V from{};
     V to{};
   };
-  auto values = std::make_shared<Values>(Values{Ref<Transform>(target), V{}, to});
+  auto values = std::allocate_shared<Values>(SmallObjectPool::Allocator<Values>{},
+                                             Values{Ref<Transform>(target), V{}, to});
   Values* shared = values.get();
   data.state = std::move(values);
   data.capture = [shared, get] {

@@ -2,6 +2,7 @@
 // factories fill it; nothing else should need it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "platform/engine/Ease.h"
 #include "platform/engine/ObjectId.h"
+#include "platform/engine/SmallObjectPool.h"
 #include "platform/engine/Tween.h"
 
 namespace sixths {
@@ -33,6 +35,12 @@ class TweenManager {
     std::function<void()> onComplete;
     // Values the callbacks share, kept as long as the record.
     std::shared_ptr<void> state;
+
+    // One record per tween, freed when the list is compacted: kept in the small-object pool.
+    static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
+    static void operator delete(void* ptr, std::size_t size) noexcept {
+      SmallObjectPool::Deallocate(ptr, size);
+    }
   };
 
   static Tween Add(Data data);
