@@ -1,6 +1,8 @@
 #include "platform/render/SoundSynth.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 #include <numbers>
 
@@ -76,6 +78,8 @@ void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
+constexpr std::size_t EFFECT_COUNT = static_cast<std::size_t>(SoundEffect::OutOfMoves) + 1;
+
 }  // namespace
 
 std::vector<float> SoundSynth::Samples(SoundEffect effect) {
@@ -116,8 +120,17 @@ std::vector<float> SoundSynth::Samples(SoundEffect effect) {
 }
 
 AudioClip SoundSynth::Make(SoundEffect effect) {
-  constexpr const char* NAMES[] = {"button", "add_to_slot", "explosion", "level_complete", "out_of_moves"};
-  return AudioClip(NAMES[static_cast<int>(effect)], EncodeWav(Samples(effect), SAMPLE_RATE));
+  // The sounds never change: every scene load shares one clip per effect, so audio back-ends that
+  // cache on the clip's data decode it once rather than once per load.
+  static const std::array<AudioClip, EFFECT_COUNT> clips = [] {
+    constexpr const char* NAMES[] = {"button", "add_to_slot", "explosion", "level_complete", "out_of_moves"};
+    std::array<AudioClip, EFFECT_COUNT> made;
+    for (std::size_t i = 0; i < EFFECT_COUNT; ++i) {
+      made[i] = AudioClip(NAMES[i], EncodeWav(Samples(static_cast<SoundEffect>(i)), SAMPLE_RATE));
+    }
+    return made;
+  }();
+  return clips[static_cast<std::size_t>(effect)];
 }
 
 std::vector<std::uint8_t> SoundSynth::EncodeWav(const std::vector<float>& samples, int sampleRate) {
