@@ -16,6 +16,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/SmallObjectPool.h"
 
 namespace sixths {
 
@@ -61,7 +62,11 @@ class GameObject final : public Object {
   // This object first, then its parents.
   template <typename T>
   [[nodiscard]] T* GetComponentInParent() const;
-  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Every object has one: its storage comes from the small-object pool like the object itself.
+  using ComponentList =
+      std::vector<std::unique_ptr<Component>, SmallObjectPool::Allocator<std::unique_ptr<Component>>>;
+
+  [[nodiscard]] const ComponentList& components() const { return components_; }
 
   // Calls the handler registered under `method` on every behaviour of this object (see
   // Behaviour::RegisterMessage). Returns false, with an error line, when none has one.
@@ -86,7 +91,7 @@ class GameObject final : public Object {
 
   std::string name_;
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool template_ = false;

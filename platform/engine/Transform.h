@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SmallObjectPool.h"
 #include "platform/engine/Vector3.h"
 
 namespace sixths {
@@ -70,7 +71,8 @@ class Transform : public Component {
  private:
   friend class World;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // Pooled like the transform itself: most objects have a child or two.
+  std::vector<Transform*, SmallObjectPool::Allocator<Transform*>> children_;
   Vector3 localPosition_;
   float localRotation_ = 0.f;
   Vector3 localScale_ = Vector3::one();
