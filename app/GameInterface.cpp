@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/InterfaceWidgets.h"
 #include "game/ButtonShake.h"
 #include "game/CanvasRefiner.h"
 #include "game/GameArt.h"
@@ -32,6 +33,8 @@
 
 namespace sixths {
 namespace {
+
+using W = InterfaceWidgets;
 
 // Canvas units throughout (the reference resolution is 2200 units tall).
 constexpr int CANVAS_ORDER = 10;
@@ -66,96 +69,51 @@ constexpr float HAND_PULSE_SECONDS = 0.45f;
 constexpr float HAND_PULSE_REPEAT = 0.9f;
 constexpr float HAND_BORDER = 0.09f;
 
-RectTransform* Widget(const std::string& name, Transform* parent, Vector2 anchor, Vector2 position, Vector2 size) {
-  GameObject* object = GameObject::Create(name, parent);
-  auto* rect = object->AddComponent<RectTransform>();
-  rect->SetAnchorMin(anchor);
-  rect->SetAnchorMax(anchor);
-  rect->SetSizeDelta(size);
-  rect->SetAnchoredPosition(position);
-  return rect;
-}
-
-RectTransform* Stretch(const std::string& name, Transform* parent) {
-  GameObject* object = GameObject::Create(name, parent);
-  auto* rect = object->AddComponent<RectTransform>();
-  rect->SetAnchorMin({0.f, 0.f});
-  rect->SetAnchorMax({1.f, 1.f});
-  rect->SetSizeDelta({0.f, 0.f});
-  rect->SetAnchoredPosition({0.f, 0.f});
-  return rect;
-}
-
-Image* AddImage(RectTransform* rect, const Sprite& sprite, Rgba colour = Rgba{}) {
-  auto* image = rect->gameObject()->AddComponent<Image>();
-  image->sprite = sprite;
-  image->color = colour.ToColor();
-  return image;
-}
-
-Text* AddLabel(Transform* parent, const std::string& name, const std::string& text, float fontSize, Rgba colour,
-               FontStyle style = FontStyle::Bold) {
-  auto* label = Stretch(name, parent)->gameObject()->AddComponent<Text>();
-  label->text = text;
-  label->fontSize = static_cast<int>(fontSize);
-  label->fontStyle = style;
-  label->alignment = TextAnchor::MiddleCenter;
-  label->color = colour.ToColor();
-  return label;
-}
-
-Button* AddButton(RectTransform* rect, Image* target, std::function<void()> onClick) {
-  auto* button = rect->gameObject()->AddComponent<Button>();
-  button->targetGraphic = target;
-  button->onClick.Subscribe(std::move(onClick));
-  return button;
-}
-
 Button* PillButton(Transform* parent, const std::string& name, const std::string& label, Vector2 position, bool primary,
                    std::function<void()> onClick) {
-  RectTransform* rect = Widget(name, parent, {0.5f, 0.5f}, position, PILL);
-  Image* image = primary ? AddImage(rect, GameArt::Pill(GameArt::ACCENT, GameArt::ACCENT_DEEP))
-                         : AddImage(rect, GameArt::Pill(GameArt::BUTTON_PRESSED, GameArt::BUTTON));
-  AddLabel(rect, "Label", label, PILL_FONT, primary ? GameArt::TEXT_ON_ACCENT : GameArt::TEXT);
-  return AddButton(rect, image, std::move(onClick));
+  RectTransform* rect = W::Widget(name, parent, {0.5f, 0.5f}, position, PILL);
+  Image* image = primary ? W::AddImage(rect, GameArt::Pill(GameArt::ACCENT, GameArt::ACCENT_DEEP))
+                         : W::AddImage(rect, GameArt::Pill(GameArt::BUTTON_PRESSED, GameArt::BUTTON));
+  W::AddLabel(rect, "Label", label, PILL_FONT, primary ? GameArt::TEXT_ON_ACCENT : GameArt::TEXT);
+  return W::AddButton(rect, image, std::move(onClick));
 }
 
 // A round button with a white pictogram; the pictogram's image is returned through `icon`.
 Button* IconButton(Transform* parent, const std::string& name, IconKind kind, Vector2 anchor, Vector2 position,
                    std::function<void()> onClick, Image** icon = nullptr) {
-  RectTransform* rect = Widget(name, parent, anchor, position, {ICON_BUTTON, ICON_BUTTON});
-  Image* disc = AddImage(rect, GameArt::Disc(), GameArt::BUTTON);
-  RectTransform* picture = Widget("Icon", rect, {0.5f, 0.5f}, {0.f, 0.f}, {ICON_BUTTON * ICON_SHARE, ICON_BUTTON * ICON_SHARE});
-  Image* pictogram = AddImage(picture, GameArt::Icon(kind));
+  RectTransform* rect = W::Widget(name, parent, anchor, position, {ICON_BUTTON, ICON_BUTTON});
+  Image* disc = W::AddImage(rect, GameArt::Disc(), GameArt::BUTTON);
+  RectTransform* picture = W::Widget("Icon", rect, {0.5f, 0.5f}, {0.f, 0.f}, {ICON_BUTTON * ICON_SHARE, ICON_BUTTON * ICON_SHARE});
+  Image* pictogram = W::AddImage(picture, GameArt::Icon(kind));
   pictogram->raycastTarget = false;
   if (icon) *icon = pictogram;
-  return AddButton(rect, disc, std::move(onClick));
+  return W::AddButton(rect, disc, std::move(onClick));
 }
 
 // A screen over everything: a dimmed backdrop that takes every press, inside a canvas group to fade.
 RectTransform* Screen(Transform* parent, const std::string& name, bool active, bool fades, Rgba backdrop = GameArt::BACKDROP) {
-  RectTransform* rect = Stretch(name, parent);
+  RectTransform* rect = W::Stretch(name, parent);
   if (fades) rect->gameObject()->AddComponent<CanvasGroup>();
-  AddImage(Stretch("Backdrop", rect), GameArt::Plain(), backdrop);
+  W::AddImage(W::Stretch("Backdrop", rect), GameArt::Plain(), backdrop);
   rect->gameObject()->SetActive(active);
   return rect;
 }
 
 RectTransform* Panel(Transform* parent, Vector2 size) {
-  RectTransform* rect = Widget("Panel", parent, {0.5f, 0.5f}, {0.f, 0.f}, size);
-  AddImage(rect, GameArt::Panel());
+  RectTransform* rect = W::Widget("Panel", parent, {0.5f, 0.5f}, {0.f, 0.f}, size);
+  W::AddImage(rect, GameArt::Panel());
   return rect;
 }
 
 Text* Title(Transform* parent, const std::string& text, Vector2 position, float fontSize, Rgba colour = GameArt::TEXT) {
-  RectTransform* rect = Widget("Title", parent, {0.5f, 0.5f}, position, {PANEL.x - 2 * MARGIN, fontSize * 1.6f});
-  return AddLabel(rect, "Label", text, fontSize, colour);
+  RectTransform* rect = W::Widget("Title", parent, {0.5f, 0.5f}, position, {PANEL.x - 2 * MARGIN, fontSize * 1.6f});
+  return W::AddLabel(rect, "Label", text, fontSize, colour);
 }
 
 // An overlay whose text pops in: the controller scales the child named "Text".
 RectTransform* Overlay(Transform* parent, const std::string& name, const std::string& text, Rgba colour) {
   RectTransform* screen = Screen(parent, name, false, false, Rgba::FromHex(0x05070F, 150));
-  RectTransform* label = Widget(MainController::POP_TEXT_CHILD, screen, {0.5f, 0.5f}, {0.f, 0.f}, {1000.f, OVERLAY_FONT * 2});
+  RectTransform* label = W::Widget(MainController::POP_TEXT_CHILD, screen, {0.5f, 0.5f}, {0.f, 0.f}, {1000.f, OVERLAY_FONT * 2});
   auto* text_ = label->gameObject()->AddComponent<Text>();
   text_->text = text;
   text_->fontSize = static_cast<int>(OVERLAY_FONT);
@@ -174,9 +132,9 @@ void BuildHud(Transform* safeArea, MainController& controller, const Ref<MainCon
     float x;
   } levels[] = {{"Circle1", "CurrentLevelText", -LEVEL_CIRCLE_X}, {"Circle2", "NextLevelText", LEVEL_CIRCLE_X}};
   for (const auto& level : levels) {
-    RectTransform* circle = Widget(level.circle, safeArea, {0.5f, 1.f}, {level.x, LEVEL_ROW_Y}, {LEVEL_CIRCLE, LEVEL_CIRCLE});
-    Image* disc = AddImage(circle, GameArt::Disc(), GameArt::TRACK);
-    Text* number = AddLabel(circle, level.text, "", LEVEL_CIRCLE * 0.48f, GameArt::TEXT);
+    RectTransform* circle = W::Widget(level.circle, safeArea, {0.5f, 1.f}, {level.x, LEVEL_ROW_Y}, {LEVEL_CIRCLE, LEVEL_CIRCLE});
+    Image* disc = W::AddImage(circle, GameArt::Disc(), GameArt::TRACK);
+    Text* number = W::AddLabel(circle, level.text, "", LEVEL_CIRCLE * 0.48f, GameArt::TEXT);
     if (level.x < 0.f) {
       controller.circle1 = disc;
       controller.currentLevelText = number;
@@ -185,33 +143,33 @@ void BuildHud(Transform* safeArea, MainController& controller, const Ref<MainCon
       controller.nextLevelText = number;
     }
   }
-  RectTransform* track = Widget("ProgressTrack", safeArea, {0.5f, 1.f}, {0.f, LEVEL_ROW_Y}, PROGRESS_BAR);
-  AddImage(track, GameArt::RoundedBox(GameArt::TRACK, 1.f));
-  RectTransform* fill = Widget("ProgressImage", safeArea, {0.5f, 1.f}, {0.f, LEVEL_ROW_Y}, PROGRESS_BAR);
-  Image* bar = AddImage(fill, GameArt::RoundedBox(Rgba::FromHex(0xFFFFFF), 1.f));
+  RectTransform* track = W::Widget("ProgressTrack", safeArea, {0.5f, 1.f}, {0.f, LEVEL_ROW_Y}, PROGRESS_BAR);
+  W::AddImage(track, GameArt::RoundedBox(GameArt::TRACK, 1.f));
+  RectTransform* fill = W::Widget("ProgressImage", safeArea, {0.5f, 1.f}, {0.f, LEVEL_ROW_Y}, PROGRESS_BAR);
+  Image* bar = W::AddImage(fill, GameArt::RoundedBox(Rgba::FromHex(0xFFFFFF), 1.f));
   bar->type = Image::Type::Filled;
   bar->fillMethod = Image::FillMethod::Horizontal;
   bar->fillOrigin = 0;
   bar->SetFillAmount(0.f);
   controller.progressImage = bar;
-  RectTransform* score = Widget("ScoreText", safeArea, {0.5f, 1.f}, {0.f, SCORE_Y}, {700.f, SCORE_FONT * 1.3f});
-  controller.scoreText = AddLabel(score, "Label", "0", SCORE_FONT, GameArt::TEXT);
+  RectTransform* score = W::Widget("ScoreText", safeArea, {0.5f, 1.f}, {0.f, SCORE_Y}, {700.f, SCORE_FONT * 1.3f});
+  controller.scoreText = W::AddLabel(score, "Label", "0", SCORE_FONT, GameArt::TEXT);
   controller.progressColor = GameArt::ACCENT.ToColor();
 }
 
 void BuildHome(Transform* canvas, const Ref<MainController>& mc, GameFeedback& feedback) {
   RectTransform* home = Screen(canvas, "HomeScreen", true, true, Rgba::FromHex(0x0B0F21, 235));
-  RectTransform* emblem = Widget("Emblem", home, {0.5f, 0.5f}, {0.f, 430.f}, {EMBLEM, EMBLEM});
+  RectTransform* emblem = W::Widget("Emblem", home, {0.5f, 0.5f}, {0.f, 430.f}, {EMBLEM, EMBLEM});
   emblem->gameObject()->AddComponent<UIRotate>();
   for (int p = 0; p < 6; ++p) {
-    RectTransform* sixth = Stretch(fmt::format("Sixth{}", p), emblem);
+    RectTransform* sixth = W::Stretch(fmt::format("Sixth{}", p), emblem);
     sixth->SetLocalRotation(60.f * static_cast<float>(p));
-    AddImage(sixth, GameArt::SliceLook(p))->raycastTarget = false;
+    W::AddImage(sixth, GameArt::SliceLook(p))->raycastTarget = false;
   }
-  Widget("Title", home, {0.5f, 0.5f}, {0.f, 70.f}, {1000.f, TITLE_FONT * 1.4f});
-  AddLabel(home->Find("Title"), "Label", "sixths", TITLE_FONT, GameArt::TEXT);
-  Widget("Tagline", home, {0.5f, 0.5f}, {0.f, -70.f}, {900.f, 80.f});
-  AddLabel(home->Find("Tagline"), "Label", "Fill a slot, clear its neighbours", 46.f, GameArt::TEXT_MUTED, FontStyle::Normal);
+  W::Widget("Title", home, {0.5f, 0.5f}, {0.f, 70.f}, {1000.f, TITLE_FONT * 1.4f});
+  W::AddLabel(home->Find("Title"), "Label", "sixths", TITLE_FONT, GameArt::TEXT);
+  W::Widget("Tagline", home, {0.5f, 0.5f}, {0.f, -70.f}, {900.f, 80.f});
+  W::AddLabel(home->Find("Tagline"), "Label", "Fill a slot, clear its neighbours", 46.f, GameArt::TEXT_MUTED, FontStyle::Normal);
 
   Button* play = PillButton(home, "PlayButton", "PLAY", {0.f, -300.f}, true, [mc] { if (mc) mc->OnPlayHomeClick(); });
   auto* animator = play->gameObject()->AddComponent<Animator>();
@@ -255,11 +213,11 @@ void BuildPause(Transform* canvas, const Ref<MainController>& mc, GameFeedback& 
 void BuildHint(Transform* canvas, GameFeedback& feedback) {
   RectTransform* hint = Screen(canvas, "HintScreen", false, true);
   RectTransform* panel = Panel(hint, HINT_PANEL);
-  RectTransform* bulb = Widget("Bulb", panel, {0.5f, 0.5f}, {0.f, 250.f}, {150.f, 150.f});
-  AddImage(bulb, GameArt::Icon(IconKind::Lightbulb), GameArt::GOLD);
+  RectTransform* bulb = W::Widget("Bulb", panel, {0.5f, 0.5f}, {0.f, 250.f}, {150.f, 150.f});
+  W::AddImage(bulb, GameArt::Icon(IconKind::Lightbulb), GameArt::GOLD);
   Title(panel, "Tip", {0.f, 115.f}, 80.f);
-  RectTransform* body = Widget("Body", panel, {0.5f, 0.5f}, {0.f, -55.f}, {HINT_PANEL.x - 4 * MARGIN, 230.f});
-  AddLabel(body, "Label", "A full slot clears together with both of its neighbours. Fill slots next to busy ones to clear more at once.",
+  RectTransform* body = W::Widget("Body", panel, {0.5f, 0.5f}, {0.f, -55.f}, {HINT_PANEL.x - 4 * MARGIN, 230.f});
+  W::AddLabel(body, "Label", "A full slot clears together with both of its neighbours. Fill slots next to busy ones to clear more at once.",
            46.f, GameArt::TEXT_MUTED, FontStyle::Normal);
   Ref<GameFeedback> fb = &feedback;
   PillButton(panel, "HintCloseButton", "GOT IT", {0.f, -290.f}, true, [fb] { if (fb) fb->CloseHintScreen(); });
@@ -323,7 +281,7 @@ void GameInterface::Build(const Settings& settings, MainController& controller) 
   Transform* canvas = root->transform();
 
   // The top bar stays clear of notches and rounded corners.
-  RectTransform* safeArea = Stretch("SafeArea", canvas);
+  RectTransform* safeArea = W::Stretch("SafeArea", canvas);
   safeArea->gameObject()->AddComponent<SafeAreaHelper>();
 
   const Ref<MainController> mc = &controller;

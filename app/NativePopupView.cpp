@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/InterfaceWidgets.h"
 #include "game/GameArt.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
@@ -28,25 +29,17 @@ constexpr float BUTTON_HEIGHT = 130.f;
 constexpr float BUTTON_GAP = 28.f;
 constexpr float BUTTON_FONT = 52.f;
 
-RectTransform* Box(const std::string& name, Transform* parent, Vector2 position, Vector2 size) {
-  auto* rect = GameObject::Create(name, parent)->AddComponent<RectTransform>();
-  rect->SetAnchorMin({0.5f, 0.5f});
-  rect->SetAnchorMax({0.5f, 0.5f});
-  rect->SetSizeDelta(size);
-  rect->SetAnchoredPosition(position);
-  return rect;
-}
+using W = InterfaceWidgets;
 
-Text* Label(RectTransform* rect, const std::string& text, float fontSize, Rgba colour, FontStyle style) {
-  auto* label = rect->gameObject()->AddComponent<Text>();
-  label->text = text;
-  label->fontSize = static_cast<int>(fontSize);
-  label->fontStyle = style;
-  label->alignment = TextAnchor::MiddleCenter;
-  label->color = colour.ToColor();
+// Dialog texts shrink to fit and let presses through to the button below.
+Text* Fit(Text* label) {
   label->resizeTextForBestFit = true;
   label->raycastTarget = false;
   return label;
+}
+
+RectTransform* Box(const std::string& name, Transform* parent, Vector2 position, Vector2 size) {
+  return W::Widget(name, parent, {0.5f, 0.5f}, position, size);
 }
 
 }  // namespace
@@ -75,14 +68,9 @@ void NativePopupView::Rebuild() {
   const auto top = popups_->Top();
   if (canvas == nullptr || !top) return;
 
-  auto* dialog = GameObject::Create("NativePopup", canvas->transform())->AddComponent<RectTransform>();
-  dialog->SetAnchorMin({0.f, 0.f});
-  dialog->SetAnchorMax({1.f, 1.f});
-  dialog->SetSizeDelta({0.f, 0.f});
+  RectTransform* dialog = W::Stretch("NativePopup", canvas->transform());
   // The backdrop takes every press: a native alert is modal.
-  auto* backdrop = dialog->gameObject()->AddComponent<Image>();
-  backdrop->sprite = GameArt::Plain();
-  backdrop->color = GameArt::BACKDROP.ToColor();
+  W::AddImage(dialog, GameArt::Plain(), GameArt::BACKDROP);
   dialog_ = dialog->gameObject();
 
   const bool hasTitle = !top->title.empty();
@@ -91,31 +79,27 @@ void NativePopupView::Rebuild() {
   const float buttonsHeight = buttons * BUTTON_HEIGHT + (buttons > 0 ? (buttons - 1) * BUTTON_GAP : 0.f);
   const float height = PADDING + titleHeight + MESSAGE_HEIGHT + PADDING + buttonsHeight + PADDING;
   RectTransform* panel = Box("Panel", dialog, {0.f, 0.f}, {PANEL_WIDTH, height});
-  panel->gameObject()->AddComponent<Image>()->sprite = GameArt::Panel();
+  W::AddImage(panel, GameArt::Panel());
 
   const float inner = PANEL_WIDTH - 2 * PADDING;
   float y = height / 2 - PADDING;
   if (hasTitle) {
-    Label(Box("Title", panel, {0.f, y - titleHeight / 2}, {inner, titleHeight}), top->title, TITLE_FONT, GameArt::TEXT,
-          FontStyle::Bold);
+    Fit(W::AddText(Box("Title", panel, {0.f, y - titleHeight / 2}, {inner, titleHeight}), top->title, TITLE_FONT,
+                   GameArt::TEXT));
     y -= titleHeight;
   }
-  Label(Box("Message", panel, {0.f, y - MESSAGE_HEIGHT / 2}, {inner, MESSAGE_HEIGHT}), top->message, MESSAGE_FONT,
-        GameArt::TEXT, FontStyle::Normal);
+  Fit(W::AddText(Box("Message", panel, {0.f, y - MESSAGE_HEIGHT / 2}, {inner, MESSAGE_HEIGHT}), top->message,
+                 MESSAGE_FONT, GameArt::TEXT, FontStyle::Normal));
   y -= MESSAGE_HEIGHT + PADDING;
 
   DesktopNativePopups* popups = popups_;
   for (std::size_t i = 0; i < top->buttons.size(); ++i) {
     RectTransform* rect = Box("PopupButton" + std::to_string(i + 1), panel, {0.f, y - BUTTON_HEIGHT / 2},
                               {inner, BUTTON_HEIGHT});
-    auto* image = rect->gameObject()->AddComponent<Image>();
-    image->sprite = i == 0 ? GameArt::Pill(GameArt::ACCENT, GameArt::ACCENT_DEEP)
-                           : GameArt::Pill(GameArt::BUTTON_PRESSED, GameArt::BUTTON);
-    Label(Box("Label", rect, {0.f, 0.f}, {inner, BUTTON_HEIGHT}), top->buttons[i], BUTTON_FONT,
-          i == 0 ? GameArt::TEXT_ON_ACCENT : GameArt::TEXT, FontStyle::Bold);
-    auto* button = rect->gameObject()->AddComponent<Button>();
-    button->targetGraphic = image;
-    button->onClick.Subscribe([popups, i] { (void)popups->PressButton(i); });
+    Image* image = W::AddImage(rect, i == 0 ? GameArt::Pill(GameArt::ACCENT, GameArt::ACCENT_DEEP)
+                                            : GameArt::Pill(GameArt::BUTTON_PRESSED, GameArt::BUTTON));
+    Fit(W::AddLabel(rect, "Label", top->buttons[i], BUTTON_FONT, i == 0 ? GameArt::TEXT_ON_ACCENT : GameArt::TEXT));
+    W::AddButton(rect, image, [popups, i] { (void)popups->PressButton(i); });
     y -= BUTTON_HEIGHT + BUTTON_GAP;
   }
 }

@@ -1,0 +1,38 @@
+// The small builders that the interface code in app/ uses to lay out widgets in canvas units: a
+// rectangle anchored at a point, one stretched over its parent, an image, a centred label and a
+// button. GameInterface and NativePopupView build their screens from these.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/Vector2.h"
+#include "platform/render/Rgba.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Text.h"
+
+namespace sixths {
+
+class Button;
+class Image;
+class RectTransform;
+class Transform;
+
+class InterfaceWidgets {
+ public:
+  // A new object under `parent` whose rect is `size`, anchored at `anchor` and offset by `position`.
+  static RectTransform* Widget(const std::string& name, Transform* parent, Vector2 anchor, Vector2 position,
+                               Vector2 size);
+  // A new object under `parent` whose rect covers the parent's.
+  static RectTransform* Stretch(const std::string& name, Transform* parent);
+  static Image* AddImage(RectTransform* rect, const Sprite& sprite, Rgba colour = Rgba{});
+  // A centred text on `rect` itself.
+  static Text* AddText(RectTransform* rect, const std::string& text, float fontSize, Rgba colour,
+                       FontStyle style = FontStyle::Bold);
+  // A centred label on a new child stretched over `parent`.
+  static Text* AddLabel(Transform* parent, const std::string& name, const std::string& text, float fontSize,
+                        Rgba colour, FontStyle style = FontStyle::Bold);
+  static Button* AddButton(RectTransform* rect, Image* target, std::function<void()> onClick);
+};
+
+}  // namespace sixths
