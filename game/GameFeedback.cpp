@@ -21,7 +21,8 @@ bool GameFeedback::isHintAllowed() {
   // Asked before the configuration exists, the value reads as its default; the hint can still come
   // on a later clearing once it arrives, since the stored flag is only set when the screen shows.
   // Found, not made: reading a switch must not start the remote configuration.
-  auto* remote = Object::FindObjectOfType<FirebaseRemoteConfigController>();
+  auto* remote = FirebaseRemoteConfigController::Existing();
+  if (remote == nullptr) remote = Object::FindObjectOfType<FirebaseRemoteConfigController>();
   if (remote == nullptr) return HINT_ALLOWED_DEFAULT;
   try {
     return remote->GetValue<bool>(HINT_ALLOWED_KEY, HINT_ALLOWED_DEFAULT);

@@ -19,7 +19,7 @@ void Slice::ApplyAngle(int newAngle) {
 }
 
 void Slice::SetSprite(const Sprite& sprite) {
-  for (SpriteRenderer* image : gameObject()->GetComponentsInChildren<SpriteRenderer>()) image->sprite = sprite;
+  gameObject()->ForEachComponentInChildren<SpriteRenderer>([&sprite](SpriteRenderer* image) { image->sprite = sprite; });
 }
 
 void Slice::AddScoreEffect() {
@@ -31,9 +31,10 @@ void Slice::AddScoreEffect() {
     if (marker == nullptr) continue;
     Transform* markerTr = marker->transform();
     markerTr->SetLocalScale(Vector3::zero());
-    markerTr->SetPosition(point->position());
+    const Vector3 at = point->position();
+    markerTr->SetPosition(at);
     Destroy(marker, ADD_SCORE_LIFETIME);
-    Tween::Move(markerTr, point->position() + Vector3::up() * ADD_SCORE_RISE, ADD_SCORE_RISE_TIME);
+    Tween::Move(markerTr, at + Vector3::up() * ADD_SCORE_RISE, ADD_SCORE_RISE_TIME);
   }
 }
 

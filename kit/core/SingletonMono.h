@@ -21,6 +21,8 @@ class SingletonMono : public Behaviour {
   // previous instance was destroyed during this very frame (as during shutdown), so callers must
   // tolerate none.
   static T* instance();
+  // The registered live instance, or nullptr; never finds or creates one.
+  [[nodiscard]] static T* Existing() { return _instance.Get(); }
 
  protected:
   SingletonMono() { EnsureResetHook(); }

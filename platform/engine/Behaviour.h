@@ -49,7 +49,8 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  // The base versions do nothing; they note that, so the frame walks pass the behaviour by from then on.
+  // The base versions do nothing; they note that, so the frame walks pass the behaviour, and every
+  // later one of its class, by from then on.
   virtual void Update() { inheritsFramePhase_[0] = true; }
   virtual void LateUpdate() { inheritsFramePhase_[1] = true; }
   virtual void OnDisable() {}

@@ -59,6 +59,10 @@ class GameObject final : public Object {
   [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
   template <typename T>
   [[nodiscard]] std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // fn(T*) for each T that GetComponentsInChildren would list, in its order, without building the
+  // list; fn must not change the tree it walks.
+  template <typename T, typename Fn>
+  void ForEachComponentInChildren(Fn&& fn, bool includeInactive = false) const;
   // This object first, then its parents.
   template <typename T>
   [[nodiscard]] T* GetComponentInParent() const;
@@ -190,16 +194,19 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
   return nullptr;
 }
 
+template <typename T, typename Fn>
+void GameObject::ForEachComponentInChildren(Fn&& fn, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (const auto& component : components_) {
+    if (auto* match = detail::ComponentAs<T>(component.get())) fn(match);
+  }
+  for (int i = 0; i < ChildCount(); ++i) ChildObject(i)->template ForEachComponentInChildren<T>(fn, includeInactive);
+}
+
 template <typename T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> found;
-  if (!includeInactive && !activeInHierarchy_) return found;
-  for (T* own : GetComponents<T>()) found.push_back(own);
-  for (int i = 0; i < ChildCount(); ++i) {
-    for (T* below : ChildObject(i)->template GetComponentsInChildren<T>(includeInactive)) {
-      found.push_back(below);
-    }
-  }
+  ForEachComponentInChildren<T>([&found](T* match) { found.push_back(match); }, includeInactive);
   return found;
 }
 

@@ -21,10 +21,7 @@ struct Affine {
   float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
   float zScale = 1.f, tz = 0.f;
 
-  static Affine Local(Vector3 position, float degrees, Vector3 scale) {
-    const float radians = degrees * DEGREES_TO_RADIANS;
-    const float cosine = std::cos(radians);
-    const float sine = std::sin(radians);
+  static Affine Local(Vector3 position, float cosine, float sine, Vector3 scale) {
     return {cosine * scale.x, sine * scale.x, -sine * scale.y, cosine * scale.y, position.x, position.y, scale.z, position.z};
   }
   Affine operator*(const Affine& o) const {
@@ -41,14 +38,30 @@ struct Affine {
   }
 };
 
-Affine WorldOf(const Transform& transform) {
-  Affine local = Affine::Local(transform.localPosition(), transform.localRotation(), transform.localScale());
-  return transform.parent() ? WorldOf(*transform.parent()) * local : local;
-}
-
 float SafeDivide(float value, float by) { return by == 0.f ? value : value / by; }
 
 }  // namespace
+
+struct TransformMath {
+  static Affine WorldOf(const Transform& transform) {
+    float cosine;
+    float sine;
+    transform.Turn(cosine, sine);
+    const Affine local = Affine::Local(transform.localPosition_, cosine, sine, transform.localScale_);
+    return transform.parent_ != nullptr ? WorldOf(*transform.parent_) * local : local;
+  }
+};
+
+void Transform::Turn(float& cosine, float& sine) const {
+  if (localRotation_ != turnDegrees_) {
+    const float radians = localRotation_ * DEGREES_TO_RADIANS;
+    turnCosine_ = std::cos(radians);
+    turnSine_ = std::sin(radians);
+    turnDegrees_ = localRotation_;
+  }
+  cosine = turnCosine_;
+  sine = turnSine_;
+}
 
 Transform::Transform(const Transform& other)
     : Component(other),
@@ -154,10 +167,10 @@ Transform* Transform::Find(std::string_view path) const {
   return nullptr;
 }
 
-Vector3 Transform::position() const { return parent_ ? WorldOf(*parent_).Apply(localPosition_) : localPosition_; }
+Vector3 Transform::position() const { return parent_ ? TransformMath::WorldOf(*parent_).Apply(localPosition_) : localPosition_; }
 
 void Transform::SetPosition(Vector3 value) {
-  localPosition_ = parent_ ? WorldOf(*parent_).ApplyInverse(value) : value;
+  localPosition_ = parent_ ? TransformMath::WorldOf(*parent_).ApplyInverse(value) : value;
 }
 
 float Transform::rotation() const { return parent_ ? parent_->rotation() + localRotation_ : localRotation_; }
@@ -168,8 +181,8 @@ Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return WorldOf(*this).Apply(local); }
+Vector3 Transform::TransformPoint(Vector3 local) const { return TransformMath::WorldOf(*this).Apply(local); }
 
-Vector3 Transform::InverseTransformPoint(Vector3 world) const { return WorldOf(*this).ApplyInverse(world); }
+Vector3 Transform::InverseTransformPoint(Vector3 world) const { return TransformMath::WorldOf(*this).ApplyInverse(world); }
 
 }  // namespace sixths

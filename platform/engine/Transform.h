@@ -76,6 +76,14 @@ class Transform : public Component {
   Vector3 localPosition_;
   float localRotation_ = 0.f;
   Vector3 localScale_ = Vector3::one();
+  // Cosine and sine of the local rotation as last computed: world placements are read far more
+  // often than rotations change, and most objects never turn.
+  mutable float turnDegrees_ = 0.f;
+  mutable float turnCosine_ = 1.f;
+  mutable float turnSine_ = 0.f;
+
+  void Turn(float& cosine, float& sine) const;
+  friend struct TransformMath;
 };
 
 }  // namespace sixths

@@ -33,6 +33,13 @@ struct State {
   // list once it is seen to keep the base (empty) callback.
   std::vector<Behaviour*> framePhase[2];
   std::size_t nullFramePhase[2] = {0, 0};
+  // Behaviour classes seen to keep the base (empty) Update or LateUpdate: their later objects never
+  // join that phase's list. A fact about the class, so it outlives Clear.
+  struct InheritedPhases {
+    const std::type_info* type;
+    bool phase[2];
+  };
+  std::vector<InheritedPhases> inheritedPhases;
   std::vector<ObjectId> pendingStart;
   std::vector<ObjectId> destroyQueue;
   std::vector<DelayedDestroy> delayedDestroys;
@@ -49,6 +56,19 @@ constinit State state;
 constinit int callbackDepth = 0;
 
 State& S() { return state; }
+
+State::InheritedPhases* InheritedPhasesOf(const std::type_info& type) {
+  for (auto& entry : S().inheritedPhases) {
+    if (entry.type == &type) return &entry;
+  }
+  return nullptr;
+}
+
+void NoteInheritedPhase(const std::type_info& type, int phase) {
+  State::InheritedPhases* entry = InheritedPhasesOf(type);
+  if (entry == nullptr) entry = &S().inheritedPhases.emplace_back(State::InheritedPhases{&type, {false, false}});
+  entry->phase[phase] = true;
+}
 
 // Compaction walks every entry, so it waits until the null ones are a fair share of the list; until
 // then they are skipped like the ones of the current frame.
@@ -304,7 +324,12 @@ Component* World::Attach(GameObject& object, std::unique_ptr<Component> componen
     auto& behaviours = S().behaviours;
     behaviour->updateIndex_ = behaviours.size();
     behaviours.push_back(behaviour);
+    const State::InheritedPhases* inherited = InheritedPhasesOf(typeid(*behaviour));
     for (int phase = 0; phase < 2; ++phase) {
+      if (inherited != nullptr && inherited->phase[phase]) {
+        behaviour->inheritsFramePhase_[phase] = true;
+        continue;
+      }
       auto& list = S().framePhase[phase];
       behaviour->framePhaseIndex_[phase] = list.size();
       behaviour->framePhaseListed_[phase] = true;
@@ -677,6 +702,7 @@ void World::RunFramePhase(int phase) {
     }
     // Still its entry, so still alive: a class with the base callback never needs calling again.
     if (list[i] == behaviour && behaviour->inheritsFramePhase_[phase]) {
+      NoteInheritedPhase(typeid(*behaviour), phase);
       behaviour->framePhaseListed_[phase] = false;
       list[i] = nullptr;
       ++S().nullFramePhase[phase];
