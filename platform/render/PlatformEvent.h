@@ -19,6 +19,7 @@ enum class PlatformEventType {
   PointerDown,  // mouse button or finger pressed at position
   PointerMove,  // moved while pressed or hovering
   PointerUp,    // released at position
+  Wheel,        // mouse wheel or trackpad scroll with the pointer at position; wheel holds the turn
   KeyDown,      // key pressed (not repeats)
   KeyUp,        // key released
 };
@@ -30,6 +31,9 @@ struct PlatformEvent {
   // Output size for Resized.
   PixelSize size{};
   KeyCode key = KeyCode::Unknown;
+  // Notches turned for Wheel: x to the right, y away from the user (trackpads give fractions).
+  float wheelX = 0.f;
+  float wheelY = 0.f;
   // 0 for the mouse; touch fingers get their own ids so that two fingers are told apart.
   long long pointerId = 0;
 };

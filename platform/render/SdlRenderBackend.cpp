@@ -272,6 +272,30 @@ void SdlRenderBackend::PollEvents(std::vector<PlatformEvent>& out) {
         event.position = ToOutput(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         out.push_back(event);
         break;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        // Trackpads report fractions of a notch; the whole-notch fields stand in when none is given.
+        float x = e.wheel.preciseX != 0.f ? e.wheel.preciseX : static_cast<float>(e.wheel.x);
+        float y = e.wheel.preciseY != 0.f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+          x = -x;
+          y = -y;
+        }
+        if (x == 0.f && y == 0.f) break;
+        event.type = PlatformEventType::Wheel;
+        event.wheelX = x;
+        event.wheelY = y;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        event.position = ToOutput(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY));
+#else
+        int mouseX = 0;
+        int mouseY = 0;
+        SDL_GetMouseState(&mouseX, &mouseY);
+        event.position = ToOutput(static_cast<float>(mouseX), static_cast<float>(mouseY));
+#endif
+        out.push_back(event);
+        break;
+      }
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
       case SDL_FINGERMOTION:

@@ -13,6 +13,13 @@
 
 namespace sixths {
 
+namespace {
+// The interface works in screen pixels with the origin at the lower-left corner.
+Vector2 InterfacePoint(PixelPoint position) {
+  return Vector2(position.x, static_cast<float>(Screen::height()) - position.y);
+}
+}  // namespace
+
 WindowInput::WindowInput(IRenderBackend& backend) : backend_(backend) {
   const PixelSize size = backend_.OutputSize();
   Screen::SetSize(size.width, size.height);
@@ -52,13 +59,17 @@ void WindowInput::Handle(const PlatformEvent& event) {
       RefreshPause();
       break;
     case PlatformEventType::PointerDown:
-      PointerDown(event.position);
+      PointerDown(event.position, event.pointerId);
       break;
     case PlatformEventType::PointerMove:
       Input::MovePointer(event.position);
+      if (interfacePointer_ == event.pointerId) (void)UiInput::PointerMove(InterfacePoint(event.position));
       break;
     case PlatformEventType::PointerUp:
       PointerUp(event.position);
+      break;
+    case PlatformEventType::Wheel:
+      (void)UiInput::Wheel(InterfacePoint(event.position), Vector2(event.wheelX, event.wheelY));
       break;
     case PlatformEventType::KeyDown:
       Input::PressKey(event.key);
@@ -83,29 +94,25 @@ void WindowInput::RefreshPause() {
 }
 
 void WindowInput::Tap(PixelPoint position) {
-  PointerDown(position);
+  PointerDown(position, 0);
   PointerUp(position);
 }
 
-namespace {
-// The interface works in screen pixels with the origin at the lower-left corner.
-Vector2 InterfacePoint(PixelPoint position) {
-  return Vector2(position.x, static_cast<float>(Screen::height()) - position.y);
-}
-}  // namespace
-
-void WindowInput::PointerDown(PixelPoint position) {
+void WindowInput::PointerDown(PixelPoint position, long long pointerId) {
   Input::PressPointer(position);
   const Vector2 point = InterfacePoint(position);
+  interfacePointer_.reset();
   // A widget under the pointer takes the press (a button, or a screen that covers the board).
   if (UiInput::RaycastTop(point) != nullptr) {
     UiInput::PointerDown(point);
+    interfacePointer_ = pointerId;
     return;
   }
   TapWorld(position);
 }
 
 void WindowInput::PointerUp(PixelPoint position) {
+  interfacePointer_.reset();
   Input::ReleasePointer(position);
   (void)UiInput::PointerUp(InterfacePoint(position));
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/ScrollRect.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/TypeRegistry.h"
@@ -73,6 +74,25 @@ void ScrollRect::ScrollBy(Vector2 delta) {
   if (vertical) SetOffsetAlong(AXIS_Y, TravelAlong(AXIS_Y).offset + delta.y);
   if (horizontal) SetOffsetAlong(AXIS_X, TravelAlong(AXIS_X).offset - delta.x);
   onValueChanged.Invoke(normalizedPosition());
+}
+
+void ScrollRect::ScrollByWheel(Vector2 notches) {
+  Vector2 delta{-notches.x, -notches.y};
+  if (horizontal && !vertical && notches.x == 0.f) delta = Vector2{notches.y, 0.f};
+  ScrollBy(delta * WHEEL_NOTCH_UNITS);
+}
+
+bool ScrollRect::ShowsThroughViewports(const Transform& at, Vector2 worldPoint) {
+  std::vector<const RectTransform*> views;
+  for (ScrollRect* scroll : Object::FindObjectsOfType<ScrollRect>()) {
+    if (const RectTransform* view = scroll->View()) views.push_back(view);
+  }
+  if (views.empty()) return true;
+  for (const Transform* above = at.parent(); above != nullptr; above = above->parent()) {
+    const bool isView = std::find(views.begin(), views.end(), above) != views.end();
+    if (isView && !static_cast<const RectTransform*>(above)->ContainsWorldPoint(worldPoint)) return false;
+  }
+  return true;
 }
 
 }  // namespace sixths

@@ -1,6 +1,7 @@
 // A scroll list: a content rect moved inside a viewport rect (the scroll list's own rect unless
 // set). The normalized positions run from 0 to 1: vertical 1 shows the top of the content, horizontal
 // 0 its left edge. Content no larger than the viewport sits at the top (left) and does not move.
+// UiInput moves it for pointer drags and wheel turns; the interface renderer clips to the viewport.
 #pragma once
 
 #include "platform/engine/Behaviour.h"
@@ -13,6 +14,9 @@ namespace sixths {
 
 class ScrollRect : public Behaviour {
  public:
+  // Canvas units the content moves per wheel notch: about half a list row.
+  static constexpr float WHEEL_NOTCH_UNITS = 40.f;
+
   ScrollRect() = default;
   ScrollRect(const ScrollRect&) = default;
 
@@ -32,6 +36,16 @@ class ScrollRect : public Behaviour {
   }
   // Moves the content by `delta` canvas units along the enabled axes (a drag or wheel), kept in range.
   void ScrollBy(Vector2 delta);
+  // A wheel turn of `notches` (x to the right, y away from the user; trackpads give fractions).
+  // Turning away brings back what lies above, turning right what lies to the right; a list that
+  // only scrolls sideways takes the plain wheel too.
+  void ScrollByWheel(Vector2 notches);
+
+  // The viewport rect this list clips its content to.
+  [[nodiscard]] RectTransform* viewRect() const { return View(); }
+  // Whether a world point on a widget at `at` shows: inside the viewport of every scroll list that
+  // holds the widget. The widget's own rect is not tested, only the viewports above it.
+  [[nodiscard]] static bool ShowsThroughViewports(const Transform& at, Vector2 worldPoint);
 
  private:
   [[nodiscard]] RectTransform* View() const;

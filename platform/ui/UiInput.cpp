@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiOrder.h"
 
@@ -20,6 +21,23 @@ const bool resetRegistered = [] {
 }();
 }  // namespace
 
+UiInput::ListHit UiInput::ListAt(Vector2 screenPixels) {
+  Graphic* hit = RaycastTop(screenPixels);
+  if (hit == nullptr) return {};
+  Canvas* canvas = UiOrder::CanvasOf(*hit);
+  if (canvas == nullptr) return {};
+  const Vector2 point = canvas->ScreenToCanvas(screenPixels);
+  for (const Transform* at = hit->transform(); at != nullptr; at = at->parent()) {
+    for (ScrollRect* list : at->gameObject()->GetComponents<ScrollRect>()) {
+      if (!list->enabled()) continue;
+      if (const RectTransform* view = list->viewRect(); view != nullptr && view->ContainsWorldPoint(point)) {
+        return {list, canvas};
+      }
+    }
+  }
+  return {};
+}
+
 Graphic* UiInput::RaycastTop(Vector2 screenPixels) {
   const std::vector<Graphic*> graphics = UiOrder::Graphics();
   for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
@@ -28,7 +46,8 @@ Graphic* UiInput::RaycastTop(Vector2 screenPixels) {
     RectTransform* rect = graphic->rectTransform();
     Canvas* canvas = UiOrder::CanvasOf(*graphic);
     if (rect == nullptr || canvas == nullptr) continue;
-    if (rect->ContainsWorldPoint(canvas->ScreenToCanvas(screenPixels))) return graphic;
+    const Vector2 point = canvas->ScreenToCanvas(screenPixels);
+    if (rect->ContainsWorldPoint(point) && ScrollRect::ShowsThroughViewports(*rect, point)) return graphic;
   }
   return nullptr;
 }
@@ -45,16 +64,53 @@ Selectable* UiInput::SelectableAt(Vector2 screenPixels) {
   return nullptr;
 }
 
+ScrollRect* UiInput::ScrollRectAt(Vector2 screenPixels) { return ListAt(screenPixels).list; }
+
 void UiInput::PointerDown(Vector2 screenPixels) {
   if (Selectable* previous = pressed_.Get()) previous->OnPointerUp(false);
+  EndPress();
   Selectable* target = SelectableAt(screenPixels);
   pressed_ = target;
   if (target != nullptr) target->OnPointerDown();
+  if (const ListHit hit = ListAt(screenPixels); hit.list != nullptr) {
+    pressedList_ = hit.list;
+    pressPoint_ = screenPixels;
+    lastPoint_ = screenPixels;
+    listScale_ = hit.canvas->scaleFactor() > 0.f ? hit.canvas->scaleFactor() : 1.f;
+  }
+}
+
+bool UiInput::PointerMove(Vector2 screenPixels) {
+  ScrollRect* list = pressedList_.Get();
+  if (list == nullptr) return false;
+  if (!dragging_) {
+    if (Vector2::Distance(screenPixels, pressPoint_) < DRAG_THRESHOLD_PIXELS) return false;
+    dragging_ = true;
+    if (Selectable* target = pressed_.Get()) target->OnPointerUp(false);
+    pressed_ = nullptr;
+  }
+  // Screen and canvas both have y up, so the content moves as the pointer does.
+  list->ScrollBy((screenPixels - lastPoint_) * (1.f / listScale_));
+  lastPoint_ = screenPixels;
+  return true;
+}
+
+bool UiInput::Wheel(Vector2 screenPixels, Vector2 notches) {
+  ScrollRect* list = ScrollRectAt(screenPixels);
+  if (list == nullptr) return false;
+  list->ScrollByWheel(notches);
+  return true;
+}
+
+void UiInput::EndPress() {
+  pressedList_ = nullptr;
+  dragging_ = false;
 }
 
 bool UiInput::PointerUp(Vector2 screenPixels) {
   Selectable* target = pressed_.Get();
   pressed_ = nullptr;
+  EndPress();
   if (target == nullptr) return false;
   const bool over = SelectableAt(screenPixels) == target;
   const bool wasPressed = target->isPressed();
@@ -86,6 +142,9 @@ Result<void> UiInput::Click(std::string_view objectName) {
   return {};
 }
 
-void UiInput::Reset() { pressed_ = nullptr; }
+void UiInput::Reset() {
+  pressed_ = nullptr;
+  EndPress();
+}
 
 }  // namespace sixths

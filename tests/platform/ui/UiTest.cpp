@@ -51,13 +51,48 @@ class UiTest : public EngineFixture {
     rect->SetAnchoredPosition(position);
     return rect;
   }
-  Button* MakeButton(const std::string& name, Vector2 size, Vector2 position) {
-    RectTransform* rect = Widget(name, canvas->transform(), size, position);
+  Button* MakeButton(const std::string& name, Vector2 size, Vector2 position, Transform* parent = nullptr) {
+    RectTransform* rect = Widget(name, parent != nullptr ? parent : canvas->transform(), size, position);
     rect->gameObject()->AddComponent<Image>();
     auto* button = rect->gameObject()->AddComponent<Button>();
     button->onClick.Subscribe([this, name] { clicks.push_back(name); });
     return button;
   }
+
+  // A vertical list in the canvas centre: a 200 x 300 viewport (pixels x 340-740, y 660-1260) with
+  // a backdrop, and content of nine 100-unit rows, each a button "Row<i>" 90 units tall.
+  struct List {
+    ScrollRect* scroll = nullptr;
+    RectTransform* view = nullptr;
+    RectTransform* content = nullptr;
+    // How far the content has moved up from the top, in canvas units.
+    [[nodiscard]] float offset() const { return content->WorldRect().yMax() - view->WorldRect().yMax(); }
+  };
+  static constexpr int LIST_ROWS = 9;
+  static constexpr float ROW_UNITS = 100.f;
+  List MakeList() {
+    List list;
+    list.view = Widget("List", canvas->transform(), {200.f, 300.f}, {0.f, 0.f});
+    list.view->gameObject()->AddComponent<Image>();
+    list.scroll = list.view->gameObject()->AddComponent<ScrollRect>();
+    list.content = Widget("Content", list.view, {200.f, LIST_ROWS * ROW_UNITS}, {0.f, 0.f});
+    list.content->SetAnchorMin({0.5f, 1.f});
+    list.content->SetAnchorMax({0.5f, 1.f});
+    list.content->SetPivot({0.5f, 1.f});
+    list.content->SetAnchoredPosition({0.f, 0.f});
+    list.scroll->content = list.content;
+    for (int i = 0; i < LIST_ROWS; ++i) {
+      Button* row = MakeButton("Row" + std::to_string(i), {180.f, 90.f}, {0.f, 0.f}, list.content);
+      auto* rect = static_cast<RectTransform*>(row->transform());
+      rect->SetAnchorMin({0.5f, 1.f});
+      rect->SetAnchorMax({0.5f, 1.f});
+      rect->SetPivot({0.5f, 1.f});
+      rect->SetAnchoredPosition({0.f, -ROW_UNITS * static_cast<float>(i)});
+    }
+    return list;
+  }
+  // The centre of row i in screen pixels while the list shows its top.
+  static Vector2 RowPixels(int i) { return {540.f, 2.f * (585.f - ROW_UNITS * static_cast<float>(i))}; }
 
   Canvas* canvas = nullptr;
   CanvasScaler* scaler = nullptr;
@@ -245,6 +280,115 @@ TEST_F(UiTest, ScrollListMovesItsContentWithinRange) {
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.5f, 1e-5f);
   scroll->ScrollBy({0.f, -5000.f});
   EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.f);
+}
+
+TEST_F(UiTest, DraggingAScrollListMovesItsContentAndDoesNotClick) {
+  const List list = MakeList();
+  auto* first = GameObject::Find("Row0")->GetComponent<Button>();
+  // Pointer moves relative to the press on Row0, in screen pixels (2 per canvas unit).
+  struct Row {
+    const char* name;
+    std::vector<Vector2> moves;
+    bool clicks;
+    float offset;
+  };
+  const Row rows[] = {
+      {"press and release in place", {}, true, 0.f},
+      {"a wobble under the threshold", {{4.f, 6.f}, {0.f, 0.f}}, true, 0.f},
+      {"drag up: the content follows from the press", {{0.f, 6.f}, {0.f, 60.f}}, false, 30.f},
+      {"drag up then back", {{0.f, 60.f}, {0.f, 20.f}}, false, 10.f},
+      {"drag down at the top stays in range", {{0.f, -80.f}}, false, 0.f},
+      {"sideways on a vertical list moves nothing", {{40.f, 0.f}}, false, 0.f},
+      {"far past the end stops at the bottom", {{0.f, 5000.f}}, false, 600.f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    list.scroll->SetVerticalNormalizedPosition(1.f);
+    clicks.clear();
+    const Vector2 press = RowPixels(0);
+    UiInput::PointerDown(press);
+    ASSERT_TRUE(first->isPressed());
+    Vector2 at = press;
+    for (Vector2 move : row.moves) {
+      at = press + move;
+      UiInput::PointerMove(at);
+    }
+    EXPECT_EQ(UiInput::dragging(), !row.clicks);
+    EXPECT_EQ(first->isPressed(), row.clicks);  // a drag lets go of the button at once
+    EXPECT_NEAR(list.offset(), row.offset, 1e-3f);
+    // Releasing over the button clicks it only when the press did not become a drag.
+    EXPECT_EQ(UiInput::PointerUp(press), row.clicks);
+    EXPECT_EQ(clicks.size(), row.clicks ? 1u : 0u);
+    EXPECT_FALSE(UiInput::dragging());
+  }
+  // Moves without a press, or after a press outside any list, drag nothing.
+  list.scroll->SetVerticalNormalizedPosition(1.f);
+  EXPECT_FALSE(UiInput::PointerMove({540.f, 1200.f}));
+  MakeButton("Outside", {50.f, 50.f}, {0.f, -400.f});
+  UiInput::PointerDown({540.f, 160.f});
+  EXPECT_FALSE(UiInput::PointerMove({540.f, 400.f}));
+  EXPECT_TRUE(UiInput::PointerUp({540.f, 160.f}));
+  EXPECT_FLOAT_EQ(list.offset(), 0.f);
+}
+
+TEST_F(UiTest, WheelScrollsTheListUnderThePointerWithinRange) {
+  const List list = MakeList();
+  const Vector2 over = RowPixels(1);
+  // Each row turns the wheel from where the rows before it left the list.
+  struct Row {
+    const char* name;
+    Vector2 at;
+    Vector2 notches;
+    bool reached;
+    float offset;
+  };
+  const Row rows[] = {
+      {"one notch towards the user shows what lies below", over, {0.f, -1.f}, true, ScrollRect::WHEEL_NOTCH_UNITS},
+      {"away at the top stops at the top", over, {0.f, 3.f}, true, 0.f},
+      {"a long turn stops at the bottom", over, {0.f, -100.f}, true, 600.f},
+      {"a trackpad's fraction", over, {0.f, 0.5f}, true, 600.f - 0.5f * ScrollRect::WHEEL_NOTCH_UNITS},
+      {"sideways on a vertical list", over, {2.f, 0.f}, true, 600.f - 0.5f * ScrollRect::WHEEL_NOTCH_UNITS},
+      {"beside the list", {100.f, 1000.f}, {0.f, 5.f}, false, 600.f - 0.5f * ScrollRect::WHEEL_NOTCH_UNITS},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(UiInput::Wheel(row.at, row.notches), row.reached);
+    EXPECT_NEAR(list.offset(), row.offset, 1e-3f);
+  }
+  // A panel drawn over the list takes the wheel.
+  MakeButton("Cover", {300.f, 400.f}, {0.f, 0.f});
+  EXPECT_FALSE(UiInput::Wheel(over, {0.f, 5.f}));
+  EXPECT_NEAR(list.offset(), 580.f, 1e-3f);
+}
+
+TEST_F(UiTest, SidewaysListTakesThePlainWheel) {
+  RectTransform* view = Widget("Strip", canvas->transform(), {200.f, 100.f}, {0.f, 0.f});
+  view->gameObject()->AddComponent<Image>();
+  auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+  scroll->vertical = false;
+  scroll->horizontal = true;
+  RectTransform* content = Widget("Cards", view, {800.f, 100.f}, {0.f, 0.f});
+  content->SetAnchorMin({0.f, 0.5f});
+  content->SetAnchorMax({0.f, 0.5f});
+  content->SetPivot({0.f, 0.5f});
+  content->SetAnchoredPosition({0.f, 0.f});
+  scroll->content = content;
+  const Vector2 centre{540.f, 960.f};
+  ASSERT_TRUE(UiInput::Wheel(centre, {0.f, -1.f}));  // towards the user: onwards to the right
+  EXPECT_FLOAT_EQ(view->WorldRect().xMin() - content->WorldRect().xMin(), ScrollRect::WHEEL_NOTCH_UNITS);
+  ASSERT_TRUE(UiInput::Wheel(centre, {-1.f, 0.f}));  // a sideways turn to the left goes back
+  EXPECT_FLOAT_EQ(scroll->horizontalNormalizedPosition(), 0.f);
+}
+
+TEST_F(UiTest, RowsScrolledOutOfTheViewportTakeNoPresses) {
+  MakeButton("Behind", {540.f, 960.f}, {0.f, 0.f});  // the whole canvas, under the list
+  const List list = MakeList();
+  // Row3 hangs below the viewport: a press there reaches what lies behind the list.
+  EXPECT_TRUE(UiInput::ClickAt(RowPixels(3)).Ok());
+  EXPECT_EQ(clicks, std::vector<std::string>{"Behind"});
+  list.scroll->ScrollBy({0.f, 2.f * ROW_UNITS});
+  EXPECT_TRUE(UiInput::ClickAt(RowPixels(1)).Ok());  // where Row1 was, Row3 is now
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Behind", "Row3"}));
 }
 
 TEST_F(UiTest, DrawOrderFollowsSortingOrderThenTheTree) {
