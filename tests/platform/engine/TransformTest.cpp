@@ -32,6 +32,12 @@ TEST_F(TransformTest, WorldIsParentWorldTimesLocal) {
   ExpectNear(child->localPosition(), {2.f, 0.f, 0.f});
   child->SetRotation(0.f);
   EXPECT_FLOAT_EQ(child->localRotation(), -90.f);
+
+  // A turn after a read must show in the next read.
+  parent->Rotate(90.f);
+  ExpectNear(child->position(), {6.f, 0.f, 5.f});
+  parent->SetLocalRotation(0.f);
+  ExpectNear(child->position(), {14.f, 0.f, 5.f});
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldOrLocalPlacement) {
