@@ -1,7 +1,6 @@
 #include "platform/ui/ScrollRect.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/TypeRegistry.h"
@@ -82,14 +81,19 @@ void ScrollRect::ScrollByWheel(Vector2 notches) {
   ScrollBy(delta * WHEEL_NOTCH_UNITS);
 }
 
-bool ScrollRect::ShowsThroughViewports(const Transform& at, Vector2 worldPoint) {
+std::vector<const RectTransform*> ScrollRect::Viewports() {
   std::vector<const RectTransform*> views;
   for (ScrollRect* scroll : Object::FindObjectsOfType<ScrollRect>()) {
     if (const RectTransform* view = scroll->View()) views.push_back(view);
   }
-  if (views.empty()) return true;
+  return views;
+}
+
+bool ScrollRect::ShowsThrough(const std::vector<const RectTransform*>& viewports, const Transform& at,
+                              Vector2 worldPoint) {
+  if (viewports.empty()) return true;
   for (const Transform* above = at.parent(); above != nullptr; above = above->parent()) {
-    const bool isView = std::find(views.begin(), views.end(), above) != views.end();
+    const bool isView = std::find(viewports.begin(), viewports.end(), above) != viewports.end();
     if (isView && !static_cast<const RectTransform*>(above)->ContainsWorldPoint(worldPoint)) return false;
   }
   return true;

@@ -1,8 +1,10 @@
 // A scroll list: a content rect moved inside a viewport rect (the scroll list's own rect unless
-// set). The normalized positions run from 0 to 1: vertical 1 shows the top of the content, horizontal
-// 0 its left edge. Content no larger than the viewport sits at the top (left) and does not move.
-// UiInput moves it for pointer drags and wheel turns; the interface renderer clips to the viewport.
+// set) by UiInput's drags and wheel turns, and clipped to the viewport when drawn. The normalized
+// positions run from 0 to 1: vertical 1 shows the top of the content, horizontal 0 its left edge.
+// Content no larger than the viewport sits at the top (left) and does not move.
 #pragma once
+
+#include <vector>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
@@ -43,9 +45,12 @@ class ScrollRect : public Behaviour {
 
   // The viewport rect this list clips its content to.
   [[nodiscard]] RectTransform* viewRect() const { return View(); }
-  // Whether a world point on a widget at `at` shows: inside the viewport of every scroll list that
-  // holds the widget. The widget's own rect is not tested, only the viewports above it.
-  [[nodiscard]] static bool ShowsThroughViewports(const Transform& at, Vector2 worldPoint);
+  // The viewports of every scroll list in the scene.
+  [[nodiscard]] static std::vector<const RectTransform*> Viewports();
+  // Whether a world point on a widget at `at` shows: inside every one of `viewports` that holds the
+  // widget. The widget's own rect is not tested, only the viewports above it.
+  [[nodiscard]] static bool ShowsThrough(const std::vector<const RectTransform*>& viewports, const Transform& at,
+                                         Vector2 worldPoint);
 
  private:
   [[nodiscard]] RectTransform* View() const;

@@ -40,6 +40,7 @@ UiInput::ListHit UiInput::ListAt(Vector2 screenPixels) {
 
 Graphic* UiInput::RaycastTop(Vector2 screenPixels) {
   const std::vector<Graphic*> graphics = UiOrder::Graphics();
+  const std::vector<const RectTransform*> viewports = ScrollRect::Viewports();
   for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
     Graphic* graphic = *it;
     if (!graphic->raycastTarget || !CanvasGroup::BlocksRaycastsAt(*graphic->gameObject())) continue;
@@ -47,7 +48,7 @@ Graphic* UiInput::RaycastTop(Vector2 screenPixels) {
     Canvas* canvas = UiOrder::CanvasOf(*graphic);
     if (rect == nullptr || canvas == nullptr) continue;
     const Vector2 point = canvas->ScreenToCanvas(screenPixels);
-    if (rect->ContainsWorldPoint(point) && ScrollRect::ShowsThroughViewports(*rect, point)) return graphic;
+    if (rect->ContainsWorldPoint(point) && ScrollRect::ShowsThrough(viewports, *rect, point)) return graphic;
   }
   return nullptr;
 }
