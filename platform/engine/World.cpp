@@ -71,12 +71,20 @@ void NoteInheritedPhase(const std::type_info& type, int phase) {
 }
 
 // Compaction walks every entry, so it waits until the null ones are a fair share of the list; until
-// then they are skipped like the ones of the current frame.
+// then they are skipped. The frame-phase lists are walked every frame, so their nulls are dropped
+// early; the object and behaviour lists are walked only by look-ups, drawing and pause events, so
+// theirs wait until they are a quarter of the list (at most four moves per destroyed entry).
 constexpr std::size_t COMPACT_MIN_NULLS = 64;
 constexpr std::size_t COMPACT_SHARE = 8;
+constexpr std::size_t RARE_WALK_MIN_NULLS = 256;
+constexpr std::size_t RARE_WALK_SHARE = 4;
 
 bool WorthCompacting(std::size_t nulls, std::size_t size) {
   return nulls > 0 && (nulls >= COMPACT_MIN_NULLS || nulls * COMPACT_SHARE >= size);
+}
+
+bool WorthCompactingRarelyWalked(std::size_t nulls, std::size_t size) {
+  return nulls >= RARE_WALK_MIN_NULLS && nulls * RARE_WALK_SHARE >= size;
 }
 
 struct CallbackScope {
@@ -86,34 +94,29 @@ struct CallbackScope {
   CallbackScope& operator=(const CallbackScope&) = delete;
 };
 
-// Vectors borrowed for the length of one call and handed back with their capacity, so that the
-// per-copy and per-destruction lists cost no allocation once warm. Calls may nest (a callback
-// copying or destroying objects), hence a pool rather than one vector.
+// Vectors borrowed for the length of one call and kept with their capacity, so that the per-copy
+// and per-destruction lists cost no allocation once warm. Calls may nest (a callback copying or
+// destroying objects), hence one list per depth. The world is used from the main thread only.
 template <typename T>
 class Scratch {
  public:
   Scratch() {
-    auto& pool = Pool();
-    if (!pool.empty()) {
-      items_ = std::move(pool.back());
-      pool.pop_back();
-    }
+    if (depth_ == lists_.size()) lists_.push_back(std::make_unique<std::vector<T>>());
+    items_ = lists_[depth_++].get();
   }
   ~Scratch() {
-    items_.clear();
-    Pool().push_back(std::move(items_));
+    items_->clear();
+    --depth_;
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
-  std::vector<T>& operator*() { return items_; }
-  std::vector<T>* operator->() { return &items_; }
+  std::vector<T>& operator*() { return *items_; }
+  std::vector<T>* operator->() { return items_; }
 
  private:
-  static std::vector<std::vector<T>>& Pool() {
-    thread_local std::vector<std::vector<T>> pool;
-    return pool;
-  }
-  std::vector<T> items_;
+  std::vector<T>* items_;
+  static inline std::vector<std::unique_ptr<std::vector<T>>> lists_;
+  static inline std::size_t depth_ = 0;
 };
 
 }  // namespace
@@ -524,8 +527,8 @@ void World::MarkDontDestroyOnLoad(Object* object) {
 
 void World::Compact() {
   State& s = S();
-  if (WorthCompacting(s.nullObjects, s.objects.size())) CompactObjects();
-  if (WorthCompacting(s.nullBehaviours, s.behaviours.size())) CompactBehaviours();
+  if (WorthCompactingRarelyWalked(s.nullObjects, s.objects.size())) CompactObjects();
+  if (WorthCompactingRarelyWalked(s.nullBehaviours, s.behaviours.size())) CompactBehaviours();
   for (int phase = 0; phase < 2; ++phase) {
     if (WorthCompacting(s.nullFramePhase[phase], s.framePhase[phase].size())) CompactFramePhase(phase);
   }
