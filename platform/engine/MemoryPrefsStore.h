@@ -2,7 +2,10 @@
 // must outlive the process. SqlitePrefsStore keeps one of these as its read cache.
 #pragma once
 
-#include <map>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/engine/PrefsStore.h"
 
@@ -18,7 +21,12 @@ class MemoryPrefsStore final : public PrefsStore {
   Result<void> Save() override;
 
  private:
-  std::map<std::string, PrefValue, std::less<>> values_;
+  // Hashed, looked up by string_view without making a string: the game reads some keys every turn.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>> values_;
 };
 
 }  // namespace sixths

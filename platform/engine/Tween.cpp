@@ -14,13 +14,14 @@ namespace {
 
 using Data = TweenManager::Data;
 
-Data Base(const Object* target, float duration) {
-  Data data;
+// The record is made where it will stay: its callbacks are written once, never moved.
+std::unique_ptr<Data> Base(const Object* target, float duration) {
+  auto data = std::make_unique<Data>();
   if (target != nullptr) {
-    data.target = target->GetInstanceID();
-    data.hasTarget = true;
+    data->target = target->GetInstanceID();
+    data->hasTarget = true;
   }
-  data.duration = duration > 0.f ? duration : 0.f;
+  data->duration = duration > 0.f ? duration : 0.f;
   return data;
 }
 
@@ -31,7 +32,7 @@ Tween TransformTween(Transform* target, V to, float duration, Get get, Set set) 
     Debug::LogError("Tween: the target transform is missing; nothing to animate");
     return {};
   }
-  Data data = Base(target, duration);
+  auto data = Base(target, duration);
   // One record owned by the tween; the callbacks hold only its address, small enough to be stored
   // inside the std::functions without a heap block of their own.
   struct Values {
@@ -42,11 +43,11 @@ Tween TransformTween(Transform* target, V to, float duration, Get get, Set set) 
   auto values = std::allocate_shared<Values>(SmallObjectPool::Allocator<Values>{},
                                              Values{Ref<Transform>(target), V{}, to});
   Values* shared = values.get();
-  data.state = std::move(values);
-  data.capture = [shared, get] {
+  data->state = std::move(values);
+  data->capture = [shared, get] {
     if (Transform* t = shared->ref.Get()) shared->from = get(*t);
   };
-  data.apply = [shared, set](float eased) {
+  data->apply = [shared, set](float eased) {
     if (Transform* t = shared->ref.Get()) set(*t, shared->from + (shared->to - shared->from) * eased);
   };
   return TweenManager::Add(std::move(data));
@@ -58,8 +59,8 @@ Tween ValueTween(V from, V to, float duration, std::function<void(V)> setter, co
     Debug::LogError("Tween::Value: the setter is empty; nothing to animate");
     return {};
   }
-  Data data = Base(owner, duration);
-  data.apply = [from, to, setter = std::move(setter)](float eased) { setter(from + (to - from) * eased); };
+  auto data = Base(owner, duration);
+  data->apply = [from, to, setter = std::move(setter)](float eased) { setter(from + (to - from) * eased); };
   return TweenManager::Add(std::move(data));
 }
 
@@ -101,8 +102,8 @@ Tween Tween::Value(Color from, Color to, float duration, std::function<void(Colo
     Debug::LogError("Tween::Value: the setter is empty; nothing to animate");
     return {};
   }
-  Data data = Base(owner, duration);
-  data.apply = [from, to, setter = std::move(setter)](float eased) { setter(Color::Lerp(from, to, eased)); };
+  auto data = Base(owner, duration);
+  data->apply = [from, to, setter = std::move(setter)](float eased) { setter(Color::Lerp(from, to, eased)); };
   return TweenManager::Add(std::move(data));
 }
 
@@ -116,10 +117,10 @@ Tween Tween::Fade(const Object* target, std::function<float()> getter, std::func
     Debug::LogError("Tween::Fade: the target, getter or setter is missing; nothing to animate");
     return {};
   }
-  Data data = Base(target, duration);
+  auto data = Base(target, duration);
   auto from = std::make_shared<float>(0.f);
-  data.capture = [from, getter = std::move(getter)] { *from = getter(); };
-  data.apply = [from, to, setter = std::move(setter)](float eased) { setter(*from + (to - *from) * eased); };
+  data->capture = [from, getter = std::move(getter)] { *from = getter(); };
+  data->apply = [from, to, setter = std::move(setter)](float eased) { setter(*from + (to - *from) * eased); };
   return TweenManager::Add(std::move(data));
 }
 

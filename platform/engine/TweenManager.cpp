@@ -8,11 +8,11 @@
 
 namespace sixths {
 
-Tween TweenManager::Add(Data data) {
-  data.id = nextId_++;
-  data.bornFrame = Time::frameCount();
-  const std::uint64_t id = data.id;
-  tweens_.push_back(std::make_unique<Data>(std::move(data)));
+Tween TweenManager::Add(std::unique_ptr<Data> data) {
+  data->id = nextId_++;
+  data->bornFrame = Time::frameCount();
+  const std::uint64_t id = data->id;
+  tweens_.push_back(std::move(data));
   return Tween{id};
 }
 

@@ -43,7 +43,7 @@ class TweenManager {
     }
   };
 
-  static Tween Add(Data data);
+  static Tween Add(std::unique_ptr<Data> data);
   [[nodiscard]] static Data* Find(std::uint64_t id);
   static void Kill(std::uint64_t id, bool complete);
   static int KillTarget(ObjectId target, bool complete);
