@@ -96,15 +96,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   parent_ = newParent;
   if (newParent != nullptr) newParent->children_.push_back(this);
+  World::NoteTreeEdit();
   // Whether the tree belongs to a template follows its new root.
   const bool inTemplate = newParent != nullptr && newParent->gameObject()->isTemplate();
-  std::vector<Transform*> stack{this};
-  while (!stack.empty()) {
-    Transform* at = stack.back();
-    stack.pop_back();
-    at->gameObject()->template_ = inTemplate;
-    for (Transform* child : at->children_) stack.push_back(child);
-  }
+  MarkTemplate(inTemplate);
   if (worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
@@ -114,6 +109,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   OnAfterParentChange(worldPositionStays);
   World::RefreshActive(*self);
+}
+
+void Transform::MarkTemplate(bool inTemplate) {
+  gameObject()->template_ = inTemplate;
+  for (Transform* child : children_) child->MarkTemplate(inTemplate);
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -137,6 +137,7 @@ void Transform::SetSiblingIndex(int index) {
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   const int clamped = std::clamp(index, 0, static_cast<int>(siblings.size()));
   siblings.insert(siblings.begin() + clamped, this);
+  World::NoteTreeEdit();
 }
 
 void Transform::SetAsLastSibling() {

@@ -83,6 +83,8 @@ class Transform : public Component {
   mutable float turnSine_ = 0.f;
 
   void Turn(float& cosine, float& sine) const;
+  // Sets whether this tree belongs to a template, down to the leaves.
+  void MarkTemplate(bool inTemplate);
   friend struct TransformMath;
 };
 

@@ -40,6 +40,7 @@ struct State {
     bool phase[2];
   };
   std::vector<InheritedPhases> inheritedPhases;
+  std::size_t treeEdits = 0;
   std::vector<ObjectId> pendingStart;
   std::vector<ObjectId> destroyQueue;
   std::vector<DelayedDestroy> delayedDestroys;
@@ -260,16 +261,18 @@ struct World::Lifecycle {
   }
 };
 
+void World::NoteTreeEdit() { ++S().treeEdits; }
+
 void World::RefreshActive(GameObject& object) {
-  std::vector<ObjectId> turnedOn;
-  std::vector<ObjectId> turnedOff;
-  Lifecycle::Recompute(object, turnedOn, turnedOff);
-  for (ObjectId id : turnedOff) {
+  Scratch<ObjectId> turnedOn;
+  Scratch<ObjectId> turnedOff;
+  Lifecycle::Recompute(object, *turnedOn, *turnedOff);
+  for (ObjectId id : *turnedOff) {
     GameObject* target = ObjectOf(id);
     // A callback may have switched it back on meanwhile; then it owes nothing.
     if (target != nullptr && !target->activeInHierarchy()) Lifecycle::DisableObject(*target);
   }
-  for (ObjectId id : turnedOn) {
+  for (ObjectId id : *turnedOn) {
     GameObject* target = ObjectOf(id);
     if (target != nullptr && CanWake(*target) && !target->wakeDeferred_) Lifecycle::WakeObject(*target);
   }
@@ -359,6 +362,7 @@ bool World::ReplaceTransform(GameObject& object, std::unique_ptr<Transform> repl
   if (fresh->parent_ != nullptr) {
     std::replace(fresh->parent_->children_.begin(), fresh->parent_->children_.end(), old, fresh);
   }
+  ++S().treeEdits;
   fresh->gameObject_ = &object;
   fresh->cloner_ = cloner;
   // The replacement keeps the id, so handles to the object's transform stay good.
@@ -403,6 +407,8 @@ struct World::Destroyer {
     // Callbacks may hang new children under the dying tree: repeat until a pass finds none.
     Scratch<GameObject*> tree;
     Scratch<GameObject*> fresh;
+    State& s = S();
+    bool treeKept = false;
     for (;;) {
       tree->clear();
       CollectTree(root, *tree);
@@ -411,6 +417,7 @@ struct World::Destroyer {
         if (!object->destroying_) fresh->push_back(object);
       }
       if (fresh->empty()) break;
+      const std::size_t editsBefore = s.treeEdits;
       for (GameObject* object : *fresh) {
         object->destroying_ = true;
         for (auto& component : object->components_) component->destroying_ = true;
@@ -432,12 +439,18 @@ struct World::Destroyer {
           }
         }
       }
+      // Callbacks that changed no child list cannot have hung anything new under the tree.
+      if (s.treeEdits == editsBefore) {
+        treeKept = true;
+        break;
+      }
     }
     if (!ObjectTable::IsAlive(rootId)) return;
 
-    tree->clear();
-    CollectTree(root, *tree);
-    State& s = S();
+    if (!treeKept) {
+      tree->clear();
+      CollectTree(root, *tree);
+    }
     for (GameObject* object : *tree) {
       for (auto& component : object->components_) {
         if (auto* behaviour = AsBehaviour(component.get())) {
@@ -452,6 +465,7 @@ struct World::Destroyer {
       auto& siblings = parent->children_;
       siblings.erase(std::remove(siblings.begin(), siblings.end(), root.transform_), siblings.end());
       root.transform_->parent_ = nullptr;
+      ++s.treeEdits;
     }
     for (auto it = tree->rbegin(); it != tree->rend(); ++it) {
       GameObject* object = *it;
@@ -642,6 +656,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
   if (parent != nullptr) {
     rootTransform->parent_ = parent;
     parent->children_.push_back(rootTransform);
+    ++s.treeEdits;
   } else {
     rootTransform->SetLocalPosition(original.transform_->position());
     rootTransform->SetLocalRotation(original.transform_->rotation());

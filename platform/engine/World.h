@@ -78,6 +78,10 @@ class World {
 
  private:
   friend class Behaviour;
+  friend class Transform;
+  // Counts changes to child lists (parenting, sibling order, removal), so that a destruction can
+  // tell whether its callbacks changed the dying tree.
+  static void NoteTreeEdit();
   struct Lifecycle;
   struct Destroyer;
   static std::vector<Behaviour*>& Behaviours();
