@@ -12,6 +12,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/engine/SmallObjectPool.h"
+
 namespace sixths {
 
 class [[nodiscard]] Routine {
@@ -36,6 +38,9 @@ class [[nodiscard]] Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { exception = std::current_exception(); }
+    // Frames of short routines (delayed calls, one-frame waits) come and go every frame.
+    static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
+    static void operator delete(void* ptr, std::size_t size) noexcept { SmallObjectPool::Deallocate(ptr, size); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

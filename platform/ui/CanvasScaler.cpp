@@ -15,21 +15,25 @@ const TypeRegistration<CanvasScaler, Behaviour> registration{"CanvasScaler"};
 
 void CanvasScaler::SetUiScaleMode(ScaleMode mode) {
   uiScaleMode_ = mode;
+  computedFor_ = {-1.f, -1.f};
   RefreshCanvas();
 }
 
 void CanvasScaler::SetReferenceResolution(Vector2 resolution) {
   referenceResolution_ = resolution;
+  computedFor_ = {-1.f, -1.f};
   RefreshCanvas();
 }
 
 void CanvasScaler::SetMatchWidthOrHeight(float match) {
   matchWidthOrHeight_ = std::clamp(match, 0.f, 1.f);
+  computedFor_ = {-1.f, -1.f};
   RefreshCanvas();
 }
 
 void CanvasScaler::SetScaleFactor(float factor) {
   scaleFactor_ = factor > 0.f ? factor : scaleFactor_;
+  computedFor_ = {-1.f, -1.f};
   RefreshCanvas();
 }
 
@@ -39,10 +43,13 @@ float CanvasScaler::ComputeScale(Vector2 screenPixels) const {
       screenPixels.y <= 0.f) {
     return 1.f;
   }
+  if (screenPixels == computedFor_) return computedScale_;
   // Blending in log space keeps a 2x-wide, 0.5x-tall screen at scale 1 for a match of 0.5.
   const float logWidth = std::log2(screenPixels.x / referenceResolution_.x);
   const float logHeight = std::log2(screenPixels.y / referenceResolution_.y);
-  return std::exp2(logWidth + (logHeight - logWidth) * matchWidthOrHeight_);
+  computedScale_ = std::exp2(logWidth + (logHeight - logWidth) * matchWidthOrHeight_);
+  computedFor_ = screenPixels;
+  return computedScale_;
 }
 
 void CanvasScaler::RefreshCanvas() {

@@ -38,6 +38,10 @@ class CanvasScaler : public Behaviour {
   Vector2 referenceResolution_{800.f, 600.f};
   float matchWidthOrHeight_ = 0.f;
   float scaleFactor_ = 1.f;
+  // The last scale worked out, for the screen size it was for: the canvas asks every frame, and the
+  // settings change only through the setters, which drop it.
+  mutable Vector2 computedFor_{-1.f, -1.f};
+  mutable float computedScale_ = 1.f;
 };
 
 }  // namespace sixths
