@@ -16,41 +16,51 @@ namespace {
 
 constexpr float DEGREES_TO_RADIANS = std::numbers::pi_v<float> / 180.f;
 
-// A flat affine map (rotation, scale, translation in x/y) plus an independent map of the depth z.
-struct Affine {
-  float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
-  float zScale = 1.f, tz = 0.f;
+using Affine = Transform::Affine;
 
-  static Affine Local(Vector3 position, float cosine, float sine, Vector3 scale) {
-    return {cosine * scale.x, sine * scale.x, -sine * scale.y, cosine * scale.y, position.x, position.y, scale.z, position.z};
-  }
-  Affine operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty, zScale * o.zScale, zScale * o.tz + tz};
-  }
-  [[nodiscard]] Vector3 Apply(Vector3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, zScale * p.z + tz}; }
-  [[nodiscard]] Vector3 ApplyInverse(Vector3 p) const {
-    const float det = a * d - b * c;
-    if (det == 0.f || zScale == 0.f) return p;  // a zero scale has no inverse: leave the point as it is
-    const float x = p.x - tx;
-    const float y = p.y - ty;
-    return {(d * x - c * y) / det, (-b * x + a * y) / det, (p.z - tz) / zScale};
-  }
-};
+Affine Local(Vector3 position, float cosine, float sine, Vector3 scale) {
+  return {cosine * scale.x, sine * scale.x, -sine * scale.y, cosine * scale.y, position.x, position.y, scale.z, position.z};
+}
+
+Affine Multiply(const Affine& m, const Affine& o) {
+  return {m.a * o.a + m.c * o.b, m.b * o.a + m.d * o.b, m.a * o.c + m.c * o.d, m.b * o.c + m.d * o.d,
+          m.a * o.tx + m.c * o.ty + m.tx, m.b * o.tx + m.d * o.ty + m.ty, m.zScale * o.zScale, m.zScale * o.tz + m.tz};
+}
+
+Vector3 Apply(const Affine& m, Vector3 p) {
+  return {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty, m.zScale * p.z + m.tz};
+}
+
+Vector3 ApplyInverse(const Affine& m, Vector3 p) {
+  const float det = m.a * m.d - m.b * m.c;
+  if (det == 0.f || m.zScale == 0.f) return p;  // a zero scale has no inverse: leave the point as it is
+  const float x = p.x - m.tx;
+  const float y = p.y - m.ty;
+  return {(m.d * x - m.c * y) / det, (-m.b * x + m.a * y) / det, (p.z - m.tz) / m.zScale};
+}
 
 float SafeDivide(float value, float by) { return by == 0.f ? value : value / by; }
 
 }  // namespace
 
-struct TransformMath {
-  static Affine WorldOf(const Transform& transform) {
+void Transform::InvalidateTree() {
+  worldStale_ = true;
+  for (Transform* child : children_) {
+    if (!child->worldStale_) child->InvalidateTree();
+  }
+}
+
+const Affine& Transform::WorldPlacement() const {
+  if (worldStale_) {
     float cosine;
     float sine;
-    transform.Turn(cosine, sine);
-    const Affine local = Affine::Local(transform.localPosition_, cosine, sine, transform.localScale_);
-    return transform.parent_ != nullptr ? WorldOf(*transform.parent_) * local : local;
+    Turn(cosine, sine);
+    const Affine local = Local(localPosition_, cosine, sine, localScale_);
+    world_ = parent_ != nullptr ? Multiply(parent_->WorldPlacement(), local) : local;
+    worldStale_ = false;
   }
-};
+  return world_;
+}
 
 void Transform::Turn(float& cosine, float& sine) const {
   if (localRotation_ != turnDegrees_) {
@@ -73,6 +83,7 @@ void Transform::CopyPlacementFrom(const Transform& other) {
   localPosition_ = other.localPosition_;
   localRotation_ = other.localRotation_;
   localScale_ = other.localScale_;
+  Invalidate();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -96,6 +107,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   parent_ = newParent;
   if (newParent != nullptr) newParent->children_.push_back(this);
+  Invalidate();
   World::NoteTreeEdit();
   // Whether the tree belongs to a template follows its new root.
   const bool inTemplate = newParent != nullptr && newParent->gameObject()->isTemplate();
@@ -104,8 +116,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     const Vector3 parentScale = newParent ? newParent->lossyScale() : Vector3::one();
-    localScale_ = {SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
-                   SafeDivide(worldScale.z, parentScale.z)};
+    SetLocalScale({SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
+                   SafeDivide(worldScale.z, parentScale.z)});
   }
   OnAfterParentChange(worldPositionStays);
   World::RefreshActive(*self);
@@ -168,22 +180,22 @@ Transform* Transform::Find(std::string_view path) const {
   return nullptr;
 }
 
-Vector3 Transform::position() const { return parent_ ? TransformMath::WorldOf(*parent_).Apply(localPosition_) : localPosition_; }
+Vector3 Transform::position() const { return parent_ ? Apply(parent_->WorldPlacement(), localPosition_) : localPosition_; }
 
 void Transform::SetPosition(Vector3 value) {
-  localPosition_ = parent_ ? TransformMath::WorldOf(*parent_).ApplyInverse(value) : value;
+  SetLocalPosition(parent_ ? ApplyInverse(parent_->WorldPlacement(), value) : value);
 }
 
 float Transform::rotation() const { return parent_ ? parent_->rotation() + localRotation_ : localRotation_; }
 
-void Transform::SetRotation(float degrees) { localRotation_ = parent_ ? degrees - parent_->rotation() : degrees; }
+void Transform::SetRotation(float degrees) { SetLocalRotation(parent_ ? degrees - parent_->rotation() : degrees); }
 
 Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return TransformMath::WorldOf(*this).Apply(local); }
+Vector3 Transform::TransformPoint(Vector3 local) const { return Apply(WorldPlacement(), local); }
 
-Vector3 Transform::InverseTransformPoint(Vector3 world) const { return TransformMath::WorldOf(*this).ApplyInverse(world); }
+Vector3 Transform::InverseTransformPoint(Vector3 world) const { return ApplyInverse(WorldPlacement(), world); }
 
 }  // namespace sixths

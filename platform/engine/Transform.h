@@ -14,6 +14,13 @@ namespace sixths {
 
 class Transform : public Component {
  public:
+  // A flat affine map (rotation and scale in x/y, then translation) with an independent map of the
+  // depth z: a transform's world placement.
+  struct Affine {
+    float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
+    float zScale = 1.f, tz = 0.f;
+  };
+
   Transform() { SetKind(Kind::Transform); }
   Transform(const Transform& other);
 
@@ -35,19 +42,31 @@ class Transform : public Component {
   [[nodiscard]] Transform* Find(std::string_view path) const;
 
   [[nodiscard]] Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 value) { localPosition_ = value; }
+  void SetLocalPosition(Vector3 value) {
+    localPosition_ = value;
+    Invalidate();
+  }
   [[nodiscard]] Vector3 position() const;
   void SetPosition(Vector3 value);
 
   // Degrees about the axis facing the player; not wrapped, so tweens may turn past 360.
   [[nodiscard]] float localRotation() const { return localRotation_; }
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  void SetLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    Invalidate();
+  }
   [[nodiscard]] float rotation() const;
   void SetRotation(float degrees);
-  void Rotate(float degrees) { localRotation_ += degrees; }
+  void Rotate(float degrees) {
+    localRotation_ += degrees;
+    Invalidate();
+  }
 
   [[nodiscard]] Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 value) { localScale_ = value; }
+  void SetLocalScale(Vector3 value) {
+    localScale_ = value;
+    Invalidate();
+  }
   // The world scale: the product of the scales up the tree (rotation is not folded in).
   [[nodiscard]] Vector3 lossyScale() const;
 
@@ -76,16 +95,25 @@ class Transform : public Component {
   Vector3 localPosition_;
   float localRotation_ = 0.f;
   Vector3 localScale_ = Vector3::one();
-  // Cosine and sine of the local rotation as last computed: world placements are read far more
-  // often than rotations change, and most objects never turn.
+  // The world placement as last worked out, read far more often than placements change. Stale once
+  // the local values of this transform or of an ancestor changed, or the parent did; a stale
+  // transform's descendants are all stale too, so marking stops at the first stale one.
+  mutable Affine world_;
+  mutable bool worldStale_ = true;
+  // Cosine and sine of the local rotation as last computed: most objects never turn.
   mutable float turnDegrees_ = 0.f;
   mutable float turnCosine_ = 1.f;
   mutable float turnSine_ = 0.f;
 
+  void Invalidate() {
+    if (!worldStale_) InvalidateTree();
+  }
+  // Marks this transform stale, and every descendant that is not already.
+  void InvalidateTree();
+  [[nodiscard]] const Affine& WorldPlacement() const;
   void Turn(float& cosine, float& sine) const;
   // Sets whether this tree belongs to a template, down to the leaves.
   void MarkTemplate(bool inTemplate);
-  friend struct TransformMath;
 };
 
 }  // namespace sixths

@@ -362,6 +362,7 @@ bool World::ReplaceTransform(GameObject& object, std::unique_ptr<Transform> repl
   if (fresh->parent_ != nullptr) {
     std::replace(fresh->parent_->children_.begin(), fresh->parent_->children_.end(), old, fresh);
   }
+  fresh->InvalidateTree();
   ++S().treeEdits;
   fresh->gameObject_ = &object;
   fresh->cloner_ = cloner;
@@ -466,6 +467,7 @@ struct World::Destroyer {
       siblings.erase(std::remove(siblings.begin(), siblings.end(), root.transform_), siblings.end());
       root.transform_->parent_ = nullptr;
       ++s.treeEdits;
+      root.transform_->Invalidate();
     }
     for (auto it = tree->rbegin(); it != tree->rend(); ++it) {
       GameObject* object = *it;
@@ -657,6 +659,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     rootTransform->parent_ = parent;
     parent->children_.push_back(rootTransform);
     ++s.treeEdits;
+    rootTransform->InvalidateTree();
   } else {
     rootTransform->SetLocalPosition(original.transform_->position());
     rootTransform->SetLocalRotation(original.transform_->rotation());

@@ -40,6 +40,39 @@ TEST_F(TransformTest, WorldIsParentWorldTimesLocal) {
   ExpectNear(child->position(), {14.f, 0.f, 5.f});
 }
 
+// World placements are kept between reads: every change above a transform must reach it, however
+// deep, and whatever was read before.
+TEST_F(TransformTest, WorldPlacementFollowsChangesAboveAfterReads) {
+  Transform* top = GameObject::Create("top")->transform();
+  Transform* middle = GameObject::Create("middle", top)->transform();
+  Transform* leaf = GameObject::Create("leaf", middle)->transform();
+  leaf->SetLocalPosition({1.f, 0.f, 0.f});
+  ExpectNear(leaf->position(), {1.f, 0.f, 0.f});
+  ExpectNear(middle->position(), {0.f, 0.f, 0.f});
+
+  top->SetLocalPosition({10.f, 0.f, 0.f});  // two levels up, after both were read
+  ExpectNear(leaf->position(), {11.f, 0.f, 0.f});
+  top->SetLocalScale({3.f, 3.f, 1.f});
+  ExpectNear(leaf->position(), {13.f, 0.f, 0.f});
+  middle->Rotate(90.f);
+  ExpectNear(leaf->position(), {10.f, 3.f, 0.f});
+  ExpectNear(leaf->TransformPoint({1.f, 0.f, 0.f}), {10.f, 6.f, 0.f});
+
+  Transform* other = GameObject::Create("other")->transform();
+  other->SetLocalPosition({0.f, 100.f, 0.f});
+  ExpectNear(other->position(), {0.f, 100.f, 0.f});
+  middle->SetParent(other, false);  // local values kept, so the world placement moves
+  ExpectNear(leaf->position(), {0.f, 101.f, 0.f});
+  other->SetLocalPosition({0.f, 50.f, 0.f});
+  ExpectNear(leaf->position(), {0.f, 51.f, 0.f});
+
+  GameObject* copy = Object::Instantiate(*middle->gameObject(), top);
+  Transform* copiedLeaf = copy->transform()->GetChild(0);
+  ExpectNear(copiedLeaf->position(), {10.f, 3.f, 0.f});
+  top->SetLocalPosition({0.f, 0.f, 0.f});
+  ExpectNear(copiedLeaf->position(), {0.f, 3.f, 0.f});
+}
+
 TEST_F(TransformTest, SetParentKeepsWorldOrLocalPlacement) {
   Transform* parent = GameObject::Create("parent")->transform();
   parent->SetLocalPosition({5.f, 5.f, 0.f});
