@@ -1,7 +1,5 @@
 #include "platform/engine/MemoryPrefsStore.h"
 
-#include <algorithm>
-
 namespace sixths {
 
 std::optional<PrefValue> MemoryPrefsStore::Get(std::string_view key) const {
@@ -11,9 +9,7 @@ std::optional<PrefValue> MemoryPrefsStore::Get(std::string_view key) const {
 }
 
 std::vector<std::pair<std::string, PrefValue>> MemoryPrefsStore::Entries() const {
-  std::vector<std::pair<std::string, PrefValue>> entries(values_.begin(), values_.end());
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  return entries;
+  return {values_.begin(), values_.end()};
 }
 
 Result<void> MemoryPrefsStore::Set(std::string_view key, PrefValue value) {

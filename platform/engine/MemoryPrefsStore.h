@@ -2,10 +2,7 @@
 // must outlive the process. SqlitePrefsStore keeps one of these as its read cache.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include <map>
 
 #include "platform/engine/PrefsStore.h"
 
@@ -21,12 +18,7 @@ class MemoryPrefsStore final : public PrefsStore {
   Result<void> Save() override;
 
  private:
-  // Hashed, looked up by string_view without making a string: the game reads some keys every turn.
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-  };
-  std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>> values_;
+  std::map<std::string, PrefValue, std::less<>> values_;
 };
 
 }  // namespace sixths
