@@ -1,12 +1,34 @@
-// Frame cost of the renderer: one full board (six slots, every sixth filled, the current and next
-// piece, texts and buttons) at 1080 × 2340 on the software renderer, as a phone-sized frame. Needs a
-// display: run under xvfb-run when there is none.
+// The window's costs: the frame cost of one full board (six slots, every sixth filled, the current
+// and next piece, texts and buttons) at 1080 × 2340 on the software renderer, straight through the
+// back-end and as the game scene draws it; the time from start to the first frame on screen; the
+// memory of a running game. Needs a display: run under xvfb-run when there is none.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <string>
+#include <thread>
 
+#include "app/GameScene.h"
+#include "app/Settings.h"
+#include "game/MainController.h"
+#include "game/Slot.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/MemoryPrefsStore.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/render/FrameDriver.h"
+#include "platform/render/NullAudioBackend.h"
+#include "platform/render/Screen.h"
 #include "platform/render/SdlRenderBackend.h"
 
 namespace sixths {
@@ -14,6 +36,25 @@ namespace {
 
 constexpr int FRAME_WIDTH = 1080;
 constexpr int FRAME_HEIGHT = 2340;
+
+// A phone-sized window on the software renderer without vsync; false (the benchmark skipped with
+// the reason) when there is no display or the window cannot open.
+bool OpenFrameWindow(SdlRenderBackend& backend, benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("needs a display: run under xvfb-run");
+    return false;
+  }
+  WindowOptions options;
+  options.width = FRAME_WIDTH;
+  options.height = FRAME_HEIGHT;
+  options.renderer = RendererChoice::Software;
+  options.vsync = false;
+  if (const std::string error = backend.Open(options); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  return true;
+}
 
 Sprite Shape(ShapeKind kind, std::uint32_t fill, std::uint32_t accent) {
   Sprite s;
@@ -66,20 +107,8 @@ void DrawBoard(IRenderBackend& backend, int frame) {
 }
 
 void BM_DrawFullBoardFrame(benchmark::State& state) {
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("needs a display: run under xvfb-run");
-    return;
-  }
   SdlRenderBackend backend;
-  WindowOptions options;
-  options.width = FRAME_WIDTH;
-  options.height = FRAME_HEIGHT;
-  options.renderer = RendererChoice::Software;
-  options.vsync = false;
-  if (const std::string error = backend.Open(options); !error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!OpenFrameWindow(backend, state)) return;
   int frame = 0;
   DrawBoard(backend, frame++);  // the first frame rasterises every look; later frames only copy
   for (auto _ : state) DrawBoard(backend, frame++);
@@ -87,43 +116,10 @@ void BM_DrawFullBoardFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFullBoardFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-}  // namespace
-}  // namespace sixths
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <thread>
-
-#include "app/GameScene.h"
-#include "app/Settings.h"
-#include "game/MainController.h"
-#include "game/Slot.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/MemoryPrefsStore.h"
-#include "platform/engine/PlayerPrefs.h"
-#include "platform/engine/SceneManager.h"
-#include "platform/render/FrameDriver.h"
-#include "platform/render/NullAudioBackend.h"
-#include "platform/render/Screen.h"
-
-namespace sixths {
-namespace {
 
 // The game's own scene with every sixth of every slot filled, at 1080 × 2340 on the software
 // renderer: the CPU time of drawing one frame of it (world pass, interface pass, present).
 void BM_DrawGameSceneFrame(benchmark::State& state) {
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("needs a display: run under xvfb-run");
-    return;
-  }
   auto file = Settings::DefaultFile();
   auto settings = file ? Settings::Load(file.Value()) : Result<Settings>(Error{file.ErrorMessage()});
   if (!settings) {
@@ -134,15 +130,7 @@ void BM_DrawGameSceneFrame(benchmark::State& state) {
   PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
   PlayerPrefs::SetInt("isTutorialShowed", 1);
   SdlRenderBackend backend;
-  WindowOptions options;
-  options.width = FRAME_WIDTH;
-  options.height = FRAME_HEIGHT;
-  options.renderer = RendererChoice::Software;
-  options.vsync = false;
-  if (const std::string error = backend.Open(options); !error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!OpenFrameWindow(backend, state)) return;
   NullAudioBackend audio;
   {
     FrameDriver driver(backend, audio);
