@@ -71,6 +71,8 @@ class FirebaseKitFixture : public testing::EngineFixture {
       }
       return false;
     });
+    // The outcome line is written first; the rest of the answer is still being handled on the worker.
+    worker_->Drain();
     StepFrames(3);
   }
   [[nodiscard]] int CountLines(const std::string& line) const {
