@@ -9,6 +9,6 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset dev -j "$(nproc)" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --preset dev -j "$(nproc)" "$@"
 fi
 exec ctest --preset dev -j "$(nproc)" "$@"

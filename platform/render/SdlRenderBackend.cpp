@@ -115,6 +115,10 @@ std::string SdlRenderBackend::Open(const WindowOptions& options) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view driverName = driver ? driver : "";
   if ((driverName == "offscreen" || driverName == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    // DISPLAY set and still no X driver: the server refused or is not there.
+    if (const char* display = SDL_getenv("DISPLAY"); display != nullptr && *display != '\0') {
+      return std::string("cannot connect to the display ") + display;
+    }
     return "no display to open a window on (DISPLAY is not set)";
   }
   if (TTF_Init() != 0) return std::string("cannot start the font renderer: ") + TTF_GetError();

@@ -7,29 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/ScopedEnv.h"
+
 namespace sixths {
 namespace {
 
-// Restores an environment variable when the test ends.
-class ScopedEnv {
- public:
-  explicit ScopedEnv(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) old_ = value;
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 TEST(DataDirectoryTest, DefaultFollowsXdgDataHomeOnlyWhenAbsolute) {
   ScopedEnv xdg("XDG_DATA_HOME");

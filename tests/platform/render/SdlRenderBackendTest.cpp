@@ -13,6 +13,7 @@
 
 #include "platform/render/NullRenderBackend.h"
 #include "platform/render/PngFile.h"
+#include "support/ScopedEnv.h"
 
 namespace sixths {
 namespace {
@@ -169,6 +170,37 @@ TEST(NullRenderBackendTest, ScreenshotHeadlessIsAClearError) {
   EXPECT_EQ(backend.OutputSize(), (PixelSize{1080, 2340}));
   const ScreenshotResult result = backend.RequestScreenshot("x.png");
   EXPECT_NE(result.get().find("--headless"), std::string::npos);
+}
+
+TEST(SdlRenderBackendOpenTest, WithoutAnAnsweringDisplayOpeningSaysWhy) {
+  // With a graphics card SDL may fall back to drawing on the console instead.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("card")) GTEST_SKIP() << "a graphics card is present";
+  }
+  const test::ScopedEnv display("DISPLAY");
+  const test::ScopedEnv wayland("WAYLAND_DISPLAY");
+  const test::ScopedEnv driver("SDL_VIDEODRIVER");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("SDL_VIDEODRIVER");
+  struct Row {
+    const char* display;  // nullptr: unset
+    const char* expected;
+  };
+  const Row rows[] = {
+      {nullptr, "no display to open a window on (DISPLAY is not set)"},
+      {":987", "cannot connect to the display :987"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.display ? row.display : "unset");
+    if (row.display) {
+      ::setenv("DISPLAY", row.display, 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+    SdlRenderBackend backend;
+    EXPECT_EQ(backend.Open(WindowOptions{}), row.expected);
+  }
 }
 
 TEST(SdlRenderBackendSizingTest, PortraitWindowFitsTheUsableScreen) {
