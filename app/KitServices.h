@@ -1,0 +1,16 @@
+// The kit's services in the game scene: the native popup overlay, Firebase start-up with crash
+// reporting, the remote configuration and the advertising id getter. GameScene calls Build after
+// the board and the interface; each new kit service (ads, consent, analytics) is one more block here.
+#pragma once
+
+#include "app/Settings.h"
+
+namespace sixths {
+
+class KitServices {
+ public:
+  // Makes the services' objects inside the running scene load; they wake with the rest of the scene.
+  static void Build(const Settings& settings);
+};
+
+}  // namespace sixths
