@@ -50,7 +50,7 @@ std::vector<std::string> RenderScriptCommands::Finish() {
     try {
       // A request whose frame was never drawn (the window hidden to the end) never completes.
       error = result.wait_for(WRITE_WAIT) == std::future_status::ready
-                  ? result.get()
+                  ? result.get().ErrorMessage()
                   : "screenshot " + path + " was not taken: no frame was drawn after it was asked for";
     } catch (const std::future_error&) {
       error = "screenshot " + path + " was not taken: the run ended before another frame was drawn";

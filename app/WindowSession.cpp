@@ -36,8 +36,8 @@ Result<std::unique_ptr<WindowSession>> WindowSession::Open(const Options& option
     session->backend_ = std::make_unique<SdlRenderBackend>();
     session->audio_ = std::make_unique<SdlAudioBackend>();
   }
-  if (std::string error = session->backend_->Open(window); !error.empty()) {
-    return Error{error + (options.headless ? "" : "; run it under xvfb-run, or with --headless")};
+  if (const Result<void> opened = session->backend_->Open(window); !opened) {
+    return Error{opened.ErrorMessage() + (options.headless ? "" : "; run it under xvfb-run, or with --headless")};
   }
   Screen::Reset();
   Screen::SetSafeAreaInsets(options.safeArea ? *options.safeArea : settings.window.safeArea.Insets());

@@ -49,8 +49,8 @@ bool OpenFrameWindow(SdlRenderBackend& backend, benchmark::State& state) {
   options.height = FRAME_HEIGHT;
   options.renderer = RendererChoice::Software;
   options.vsync = false;
-  if (const std::string error = backend.Open(options); !error.empty()) {
-    state.SkipWithError(error.c_str());
+  if (const Result<void> opened = backend.Open(options); !opened) {
+    state.SkipWithError(opened.ErrorMessage().c_str());
     return false;
   }
   return true;

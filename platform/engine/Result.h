@@ -3,15 +3,18 @@
 #pragma once
 
 #include <cassert>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 namespace sixths {
 
-// The text of a failure, written for a log line or a test message.
+// The text of a failure, written for a log line or a test message, and the number the failing
+// party gave it when it gives one (an SDK's error code, an HTTP status) for callers that branch on it.
 struct Error {
   std::string message;
+  std::optional<int> code = std::nullopt;
 };
 
 template <typename T>
@@ -41,6 +44,10 @@ class [[nodiscard]] Result {
     static const std::string none;
     return Ok() ? none : std::get<1>(state_).message;
   }
+  // The failure's code, when the failing party gave one; empty for success and for text-only failures.
+  [[nodiscard]] std::optional<int> ErrorCode() const {
+    return Ok() ? std::nullopt : std::get<1>(state_).code;
+  }
 
  private:
   std::variant<T, Error> state_;
@@ -56,6 +63,7 @@ class [[nodiscard]] Result<void> {
   [[nodiscard]] bool Ok() const { return ok_; }
   explicit operator bool() const { return ok_; }
   [[nodiscard]] const std::string& ErrorMessage() const { return error_.message; }
+  [[nodiscard]] std::optional<int> ErrorCode() const { return error_.code; }
 
  private:
   Error error_;

@@ -3,8 +3,7 @@
 // sources reach the current one through AudioOutput.
 #pragma once
 
-#include <string>
-
+#include "platform/engine/Result.h"
 #include "platform/render/AudioClip.h"
 
 namespace sixths {
@@ -12,8 +11,8 @@ namespace sixths {
 class IAudioBackend {
  public:
   virtual ~IAudioBackend() = default;
-  // Opens the device. Returns "" or the reason it failed; a failed back-end stays silent.
-  [[nodiscard]] virtual std::string Open() = 0;
+  // Opens the device, or says why it could not; a failed back-end stays silent.
+  [[nodiscard]] virtual Result<void> Open() = 0;
   [[nodiscard]] virtual bool IsAvailable() const = 0;
   // Plays the clip once, mixed over whatever is already playing.
   virtual void PlayOnce(const AudioClip& clip, float volume) = 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/render/DrawCommands.h"
 #include "platform/render/PixelGeometry.h"
 #include "platform/render/PlatformEvent.h"
@@ -17,16 +18,16 @@
 
 namespace sixths {
 
-// The outcome of a screenshot once it is written: empty when the PNG is on disk, else the reason.
-using ScreenshotResult = std::shared_future<std::string>;
+// The outcome of a screenshot once it is written: success when the PNG is on disk, else the reason.
+using ScreenshotResult = std::shared_future<Result<void>>;
 
 class IRenderBackend {
  public:
   virtual ~IRenderBackend() = default;
 
-  // Creates the window (or nothing, for the null back-end). Returns an empty string on success and
-  // the reason otherwise; nothing else may be called after a failure.
-  [[nodiscard]] virtual std::string Open(const WindowOptions& options) = 0;
+  // Creates the window (or nothing, for the null back-end), or says why it could not; nothing else
+  // may be called after a failure.
+  [[nodiscard]] virtual Result<void> Open(const WindowOptions& options) = 0;
   [[nodiscard]] virtual bool IsHeadless() const = 0;
   // "software", "opengl", "none" (headless): what draws the frames.
   [[nodiscard]] virtual std::string RendererName() const = 0;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <string>
 #include <type_traits>
 
 namespace sixths {
@@ -23,10 +24,10 @@ static_assert(std::is_same_v<Uint16, std::uint16_t>, "the mixer's sample format 
 // does not survive being unloaded, and the process ends soon after the sound does anyway.
 MixerLibrary::~MixerLibrary() = default;
 
-std::string MixerLibrary::Load() {
+Result<void> MixerLibrary::Load() {
   if (handle_) return {};
   void* handle = SDL_LoadObject(FILE_NAME);
-  if (handle == nullptr) return std::string("cannot load ") + FILE_NAME + ": " + SDL_GetError();
+  if (handle == nullptr) return Error{std::string("cannot load ") + FILE_NAME + ": " + SDL_GetError()};
   std::string missing;
   Find(handle, "Mix_OpenAudio", OpenAudio, missing);
   Find(handle, "Mix_CloseAudio", CloseAudio, missing);
@@ -43,7 +44,7 @@ std::string MixerLibrary::Load() {
   Find(handle, "Mix_HaltMusic", HaltMusic, missing);
   if (!missing.empty()) {
     SDL_UnloadObject(handle);
-    return std::string(FILE_NAME) + " has no " + missing;
+    return Error{std::string(FILE_NAME) + " has no " + missing};
   }
   handle_ = handle;
   return {};

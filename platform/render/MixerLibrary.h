@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "platform/engine/Result.h"
 
 struct Mix_Chunk;
 struct SDL_RWops;
@@ -16,8 +17,8 @@ class MixerLibrary {
   static constexpr const char* FILE_NAME = "libSDL2_mixer-2.0.so.0";
 
   ~MixerLibrary();
-  // Loads the library and finds every function; "" or the reason it could not.
-  [[nodiscard]] std::string Load();
+  // Loads the library and finds every function, or says why it could not.
+  [[nodiscard]] Result<void> Load();
   [[nodiscard]] bool IsLoaded() const { return handle_ != nullptr; }
 
   int (*OpenAudio)(int, std::uint16_t, int, int) = nullptr;

@@ -11,7 +11,7 @@ namespace sixths {
 
 class NullAudioBackend final : public IAudioBackend {
  public:
-  [[nodiscard]] std::string Open() override { return {}; }
+  [[nodiscard]] Result<void> Open() override { return {}; }
   [[nodiscard]] bool IsAvailable() const override { return false; }
   void PlayOnce(const AudioClip& clip, float volume) override;
   void SetPaused(bool paused) override { paused_ = paused; }

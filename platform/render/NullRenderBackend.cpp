@@ -6,9 +6,9 @@ constexpr float GLYPH_WIDTH_EM = 0.6f;
 constexpr float LINE_HEIGHT_EM = 1.2f;
 }  // namespace
 
-std::string NullRenderBackend::Open(const WindowOptions& options) {
+Result<void> NullRenderBackend::Open(const WindowOptions& options) {
   if (options.headlessWidth <= 0 || options.headlessHeight <= 0) {
-    return "the headless screen size must be positive";
+    return Error{"the headless screen size must be positive"};
   }
   size_ = PixelSize{options.headlessWidth, options.headlessHeight};
   return {};
@@ -33,8 +33,8 @@ PixelSize NullRenderBackend::MeasureText(std::string_view text, float pixelSize,
 }
 
 ScreenshotResult NullRenderBackend::RequestScreenshot(const std::string&) {
-  std::promise<std::string> failed;
-  failed.set_value(std::string(SCREENSHOT_ERROR));
+  std::promise<Result<void>> failed;
+  failed.set_value(Error{std::string(SCREENSHOT_ERROR)});
   return failed.get_future().share();
 }
 

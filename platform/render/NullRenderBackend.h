@@ -15,7 +15,7 @@ class NullRenderBackend final : public IRenderBackend {
       "screenshot needs a window, but sixths is running with --headless: run it without --headless "
       "(under xvfb-run when there is no display)";
 
-  [[nodiscard]] std::string Open(const WindowOptions& options) override;
+  [[nodiscard]] Result<void> Open(const WindowOptions& options) override;
   [[nodiscard]] bool IsHeadless() const override { return true; }
   [[nodiscard]] std::string RendererName() const override { return "none"; }
   [[nodiscard]] PixelSize OutputSize() const override { return size_; }

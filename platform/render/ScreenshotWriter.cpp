@@ -17,7 +17,7 @@ ScreenshotWriter::~ScreenshotWriter() {
 }
 
 void ScreenshotWriter::Submit(std::vector<std::uint32_t> pixels, int width, int height, std::string path,
-                              std::promise<std::string> done) {
+                              std::promise<Result<void>> done) {
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(Job{std::move(pixels), width, height, std::move(path), std::move(done)});
@@ -40,13 +40,13 @@ void ScreenshotWriter::Run() {
   }
 }
 
-std::string ScreenshotWriter::Write(const Job& job) {
+Result<void> ScreenshotWriter::Write(const Job& job) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(job.pixels.data()), job.width,
                                                             job.height, 32, job.width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (surface == nullptr) return std::string("cannot write screenshot ") + job.path + ": " + SDL_GetError();
+  if (surface == nullptr) return Error{std::string("cannot write screenshot ") + job.path + ": " + SDL_GetError()};
   const int status = IMG_SavePNG(surface, job.path.c_str());
   SDL_FreeSurface(surface);
-  if (status != 0) return std::string("cannot write screenshot ") + job.path + ": " + IMG_GetError();
+  if (status != 0) return Error{std::string("cannot write screenshot ") + job.path + ": " + IMG_GetError()};
   return {};
 }
 

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/Result.h"
+
 namespace sixths {
 
 class ScreenshotWriter {
@@ -20,9 +22,9 @@ class ScreenshotWriter {
   ScreenshotWriter(const ScreenshotWriter&) = delete;
   ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;
 
-  // Queues one frame (0xAARRGGBB rows, width × height); the promise gets "" or the reason it failed.
+  // Queues one frame (0xAARRGGBB rows, width × height); the promise gets success or the reason it failed.
   void Submit(std::vector<std::uint32_t> pixels, int width, int height, std::string path,
-              std::promise<std::string> done);
+              std::promise<Result<void>> done);
 
  private:
   struct Job {
@@ -30,11 +32,11 @@ class ScreenshotWriter {
     int width;
     int height;
     std::string path;
-    std::promise<std::string> done;
+    std::promise<Result<void>> done;
   };
 
   void Run();
-  static std::string Write(const Job& job);
+  static Result<void> Write(const Job& job);
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -37,29 +37,29 @@ bool SdlAudioBackend::HasSoundOutput() {
   return false;
 }
 
-std::string SdlAudioBackend::Open() {
+Result<void> SdlAudioBackend::Open() {
   if (open_) return {};
   if (!HasSoundOutput()) {
     // Probing would only make the sound libraries print their own complaints.
     const std::string reason = "Audio: unavailable, sounds are off (no sound device or sound server)";
     Debug::Log(reason);
-    return reason;
+    return Error{reason};
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     const std::string reason = std::string("Audio: unavailable, sounds are off (") + SDL_GetError() + ")";
     Debug::Log(reason);
-    return reason;
+    return Error{reason};
   }
   subsystem_ = true;
-  if (const std::string error = mixer_.Load(); !error.empty()) {
-    const std::string reason = "Audio: unavailable, sounds are off (" + error + ")";
+  if (const Result<void> loaded = mixer_.Load(); !loaded) {
+    const std::string reason = "Audio: unavailable, sounds are off (" + loaded.ErrorMessage() + ")";
     Debug::Log(reason);
-    return reason;
+    return Error{reason};
   }
   if (mixer_.OpenAudio(SAMPLE_RATE, AUDIO_S16SYS, 2, BUFFER_SAMPLES) != 0) {
     const std::string reason = std::string("Audio: unavailable, sounds are off (") + SDL_GetError() + ")";
     Debug::Log(reason);
-    return reason;
+    return Error{reason};
   }
   mixer_.AllocateChannels(CHANNELS);
   open_ = true;

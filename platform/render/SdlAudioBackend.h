@@ -23,7 +23,7 @@ class SdlAudioBackend final : public IAudioBackend {
   SdlAudioBackend(const SdlAudioBackend&) = delete;
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
-  [[nodiscard]] std::string Open() override;
+  [[nodiscard]] Result<void> Open() override;
   // True when there is a sound server, a sound card or an explicit SDL_AUDIODRIVER to try.
   [[nodiscard]] static bool HasSoundOutput();
   [[nodiscard]] bool IsAvailable() const override { return open_; }

@@ -105,10 +105,10 @@ bool SdlRenderBackend::HasGpuDevice() {
   return false;
 }
 
-std::string SdlRenderBackend::Open(const WindowOptions& options) {
+Result<void> SdlRenderBackend::Open(const WindowOptions& options) {
   // Touch makes its own events; the mouse events SDL would synthesise from it are dropped below.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot start the video system: ") + SDL_GetError();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{std::string("cannot start the video system: ") + SDL_GetError()};
   videoInitialised_ = true;
   // Without a display SDL falls back to drivers that show nothing; a player would see no window at
   // all. Only someone who asks for such a driver by name gets it.
@@ -117,11 +117,11 @@ std::string SdlRenderBackend::Open(const WindowOptions& options) {
   if ((driverName == "offscreen" || driverName == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     // DISPLAY set and still no X driver: the server refused or is not there.
     if (const char* display = SDL_getenv("DISPLAY"); display != nullptr && *display != '\0') {
-      return std::string("cannot connect to the display ") + display;
+      return Error{std::string("cannot connect to the display ") + display};
     }
-    return "no display to open a window on (DISPLAY is not set)";
+    return Error{"no display to open a window on (DISPLAY is not set)"};
   }
-  if (TTF_Init() != 0) return std::string("cannot start the font renderer: ") + TTF_GetError();
+  if (TTF_Init() != 0) return Error{std::string("cannot start the font renderer: ") + TTF_GetError()};
   ttfInitialised_ = true;
   IMG_Init(IMG_INIT_PNG);
 
@@ -143,13 +143,13 @@ std::string SdlRenderBackend::Open(const WindowOptions& options) {
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-  if (window_ == nullptr) return std::string("cannot open the window: ") + SDL_GetError();
+  if (window_ == nullptr) return Error{std::string("cannot open the window: ") + SDL_GetError()};
   SDL_SetWindowMinimumSize(window_, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
 
   fonts_ = std::make_unique<FontLibrary>(options.fontDirectory);
-  if (std::string fonts = fonts_->Check(); !fonts.empty()) return fonts;
+  if (std::string fonts = fonts_->Check(); !fonts.empty()) return Error{fonts};
   std::string reason;
-  if (std::string error = CreatePainter(options, reason); !error.empty()) return error;
+  if (std::string error = CreatePainter(options, reason); !error.empty()) return Error{error};
   RefreshOutputSize();
   screenshots_ = std::make_unique<ScreenshotWriter>();
   Debug::Log(fmt::format("Renderer: {}{}, window {}x{}, output {}x{} pixels", rendererName_,
@@ -398,7 +398,7 @@ void SdlRenderBackend::CaptureScreenshots() {
   for (std::size_t i = 0; i < pendingScreenshots_.size(); ++i) {
     auto& [path, promise] = pendingScreenshots_[i];
     if (!read) {
-      promise.set_value("cannot write screenshot " + path + ": " + readError);
+      promise.set_value(Error{"cannot write screenshot " + path + ": " + readError});
       continue;
     }
     const bool last = i + 1 == pendingScreenshots_.size();
@@ -408,7 +408,7 @@ void SdlRenderBackend::CaptureScreenshots() {
 }
 
 ScreenshotResult SdlRenderBackend::RequestScreenshot(const std::string& path) {
-  std::promise<std::string> promise;
+  std::promise<Result<void>> promise;
   ScreenshotResult result = promise.get_future().share();
   pendingScreenshots_.emplace_back(path, std::move(promise));
   return result;

@@ -34,7 +34,7 @@ class SdlRenderBackend final : public IRenderBackend {
   SdlRenderBackend(const SdlRenderBackend&) = delete;
   SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
 
-  [[nodiscard]] std::string Open(const WindowOptions& options) override;
+  [[nodiscard]] Result<void> Open(const WindowOptions& options) override;
   [[nodiscard]] bool IsHeadless() const override { return false; }
   [[nodiscard]] std::string RendererName() const override { return rendererName_; }
   [[nodiscard]] PixelSize OutputSize() const override { return output_; }
@@ -82,7 +82,7 @@ class SdlRenderBackend final : public IRenderBackend {
   PixelPoint offset_{};
   long long frame_ = 0;
   std::vector<PixelRect> clips_;
-  std::vector<std::pair<std::string, std::promise<std::string>>> pendingScreenshots_;
+  std::vector<std::pair<std::string, std::promise<Result<void>>>> pendingScreenshots_;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<IFramePainter> painter_;
   std::unique_ptr<ScreenshotWriter> screenshots_;

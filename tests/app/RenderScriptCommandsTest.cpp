@@ -18,7 +18,8 @@ class RenderScriptCommandsTest : public testing::EngineFixture {};
 
 TEST_F(RenderScriptCommandsTest, MalformedCommandsAndHeadlessScreenshotsAreRefusedOnLoad) {
   NullRenderBackend backend;
-  ASSERT_EQ(backend.Open(WindowOptions{}), "");
+  const Result<void> opened = backend.Open(WindowOptions{});
+  ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
   WindowInput input(backend);
   RenderScriptCommands commands(backend, input);
   ScriptRunner runner;
@@ -48,7 +49,8 @@ TEST_F(RenderScriptCommandsTest, ScreenshotsAreWrittenAndFailuresReported) {
   WindowOptions options;
   options.width = 200;
   options.height = 400;
-  ASSERT_EQ(backend.Open(options), "");
+  const Result<void> opened = backend.Open(options);
+  ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
   NullAudioBackend audio;
   FrameDriver driver(backend, audio);
   driver.SetPacing(false);

@@ -14,7 +14,8 @@ TEST(SdlAudioBackendTest, OpensTheMixerPlaysOverlappingClipsAndPauses) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   {
     SdlAudioBackend audio;
-    ASSERT_EQ(audio.Open(), "");
+    const Result<void> opened = audio.Open();
+    ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
     EXPECT_TRUE(audio.IsAvailable());
     const AudioClip click = SoundSynth::Make(SoundEffect::Button);
     audio.PlayOnce(click, 1.f);
@@ -25,7 +26,7 @@ TEST(SdlAudioBackendTest, OpensTheMixerPlaysOverlappingClipsAndPauses) {
     audio.PlayOnce(click, 1.f);
     audio.SetPaused(false);
     EXPECT_FALSE(audio.IsPaused());
-    EXPECT_NE(audio.Open(), "x");  // opening twice is harmless
+    EXPECT_TRUE(audio.Open().Ok());  // opening twice is harmless
   }
   unsetenv("SDL_AUDIODRIVER");
 }

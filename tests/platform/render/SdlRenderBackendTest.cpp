@@ -51,8 +51,8 @@ class SdlRenderBackendTest : public ::testing::TestWithParam<RendererChoice> {
     options.width = 360;
     options.height = 780;
     options.renderer = GetParam();
-    const std::string error = backend_.Open(options);
-    ASSERT_EQ(error, "");
+    const Result<void> opened = backend_.Open(options);
+    ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
     ASSERT_EQ(backend_.IsSoftware(), GetParam() == RendererChoice::Software);
   }
 
@@ -62,7 +62,7 @@ class SdlRenderBackendTest : public ::testing::TestWithParam<RendererChoice> {
     ScreenshotResult result = backend_.RequestScreenshot(path.string());
     backend_.EndFrame();
     if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return "timed out";
-    if (!result.get().empty()) return result.get();
+    if (!result.get().Ok()) return result.get().ErrorMessage();
     std::string error;
     image = PngFile::Load(path.string(), &error);
     return error;
@@ -157,7 +157,7 @@ TEST_P(SdlRenderBackendTest, ScreenshotIntoAMissingFolderReportsTheReason) {
   ScreenshotResult result = backend_.RequestScreenshot("/nonexistent-folder/shot.png");
   backend_.EndFrame();
   ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_NE(result.get().find("/nonexistent-folder/shot.png"), std::string::npos) << result.get();
+  EXPECT_NE(result.get().ErrorMessage().find("/nonexistent-folder/shot.png"), std::string::npos) << result.get().ErrorMessage();
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingPaths, SdlRenderBackendTest,
@@ -166,10 +166,11 @@ INSTANTIATE_TEST_SUITE_P(DrawingPaths, SdlRenderBackendTest,
 
 TEST(NullRenderBackendTest, ScreenshotHeadlessIsAClearError) {
   NullRenderBackend backend;
-  ASSERT_EQ(backend.Open(WindowOptions{}), "");
+  const Result<void> opened = backend.Open(WindowOptions{});
+  ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
   EXPECT_EQ(backend.OutputSize(), (PixelSize{1080, 2340}));
   const ScreenshotResult result = backend.RequestScreenshot("x.png");
-  EXPECT_NE(result.get().find("--headless"), std::string::npos);
+  EXPECT_NE(result.get().ErrorMessage().find("--headless"), std::string::npos);
 }
 
 TEST(SdlRenderBackendOpenTest, WithoutAnAnsweringDisplayOpeningSaysWhy) {
@@ -199,7 +200,7 @@ TEST(SdlRenderBackendOpenTest, WithoutAnAnsweringDisplayOpeningSaysWhy) {
       ::unsetenv("DISPLAY");
     }
     SdlRenderBackend backend;
-    EXPECT_EQ(backend.Open(WindowOptions{}), row.expected);
+    EXPECT_EQ(backend.Open(WindowOptions{}).ErrorMessage(), row.expected);
   }
 }
 

@@ -47,7 +47,8 @@ class SdlScrollListTest : public testing::EngineFixture {
     options.width = WIDTH;
     options.height = HEIGHT;
     options.renderer = RendererChoice::Software;
-    ASSERT_EQ(backend_.Open(options), "");
+    const Result<void> opened = backend_.Open(options);
+    ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
     ASSERT_EQ(backend_.OutputSize(), (PixelSize{WIDTH, HEIGHT}));
     driver_ = std::make_unique<FrameDriver>(backend_, audio_);
     driver_->SetPacing(false);
@@ -131,7 +132,7 @@ class SdlScrollListTest : public testing::EngineFixture {
     const auto path = std::filesystem::temp_directory_path() / ("sixths-scroll-" + name + ".png");
     ScreenshotResult result = backend_.RequestScreenshot(path.string());
     driver_->RunFrame();
-    EXPECT_EQ(result.get(), "");
+    EXPECT_TRUE(result.get().Ok()) << result.get().ErrorMessage();
     return PngFile::Load(path.string());
   }
   static std::uint32_t At(const RasterImage& shot, int x, int y) { return shot.At(x, y) & 0xFFFFFFu; }

@@ -66,7 +66,8 @@ class WorldSceneTest : public testing::EngineFixture {
     options.width = 400;
     options.height = 800;
     options.renderer = RendererChoice::Software;
-    ASSERT_EQ(backend_.Open(options), "");
+    const Result<void> opened = backend_.Open(options);
+    ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
     driver_ = std::make_unique<FrameDriver>(backend_, audio_);
     driver_->SetPacing(false);
 
@@ -94,7 +95,7 @@ class WorldSceneTest : public testing::EngineFixture {
     const auto path = std::filesystem::temp_directory_path() / ("sixths-world-" + name + ".png");
     ScreenshotResult result = backend_.RequestScreenshot(path.string());
     driver_->RunFrame();
-    EXPECT_EQ(result.get(), "");
+    EXPECT_TRUE(result.get().Ok()) << result.get().ErrorMessage();
     return PngFile::Load(path.string());
   }
 
@@ -144,7 +145,8 @@ class WindowInputTest : public testing::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    ASSERT_EQ(backend_.Open(WindowOptions{}), "");
+    const Result<void> opened = backend_.Open(WindowOptions{});
+    ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
     driver_ = std::make_unique<FrameDriver>(backend_, audio_);
   }
   void TearDown() override {
