@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "app/InterfaceWidgets.h"
 #include "game/ButtonShake.h"
 #include "game/CanvasRefiner.h"
 #include "game/GameArt.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InterfaceWidgets.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 

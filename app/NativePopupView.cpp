@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "app/InterfaceWidgets.h"
 #include "game/GameArt.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InterfaceWidgets.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 

@@ -1,6 +1,6 @@
-// The small builders that the interface code in app/ uses to lay out widgets in canvas units: a
-// rectangle anchored at a point, one stretched over its parent, an image, a centred label and a
-// button. GameInterface and NativePopupView build their screens from these.
+// The small builders that interface code uses to lay out widgets in canvas units: a rectangle
+// anchored at a point, one stretched over its parent, an image, a centred label and a button. The
+// game's screens, the native popup view and kit screens built at run time are made from these.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/InterfaceWidgets.h"
+#include "platform/ui/InterfaceWidgets.h"
 
 #include <utility>
 
