@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/engine/PrefsStore.h"
+#include "platform/graphics/SafeAreaInsets.h"
 #include "platform/render/PixelGeometry.h"
-#include "platform/render/SafeAreaInsets.h"
 
 namespace sixths {
 

@@ -2,10 +2,10 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Time.h"
+#include "platform/graphics/Screen.h"
 #include "platform/render/AudioOutput.h"
 #include "platform/render/NullAudioBackend.h"
 #include "platform/render/NullRenderBackend.h"
-#include "platform/render/Screen.h"
 #include "platform/render/SdlAudioBackend.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/sdk/Haptics.h"

@@ -26,9 +26,9 @@
 #include "platform/engine/MemoryPrefsStore.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/graphics/Screen.h"
 #include "platform/render/FrameDriver.h"
 #include "platform/render/NullAudioBackend.h"
-#include "platform/render/Screen.h"
 #include "platform/render/SdlRenderBackend.h"
 
 namespace sixths {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/render/Rgba.h"
-#include "platform/render/Sprite.h"
+#include "platform/graphics/Rgba.h"
+#include "platform/graphics/Sprite.h"
 
 namespace sixths {
 

@@ -10,9 +10,9 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+#include "platform/graphics/Sprite.h"
 #include "platform/render/AudioClip.h"
 #include "platform/render/AudioSource.h"
-#include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
 
 namespace sixths {

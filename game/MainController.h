@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "game/SavedData.h"
-#include "game/SliceType.h"
 #include "game/ScreenFade.h"
+#include "game/SliceType.h"
 #include "game/TurnGenerator.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Ease.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
-#include "platform/render/Sprite.h"
+#include "platform/graphics/Sprite.h"
 
 namespace sixths {
 

@@ -8,7 +8,7 @@
 #include "platform/engine/Rect.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector2.h"
-#include "platform/render/Screen.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/RectTransform.h"
 
 namespace sixths {

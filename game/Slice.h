@@ -8,7 +8,7 @@
 #include "game/SliceType.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
-#include "platform/render/Sprite.h"
+#include "platform/graphics/Sprite.h"
 
 namespace sixths {
 

@@ -11,8 +11,8 @@
 #include "game/Turn.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
+#include "platform/graphics/Sprite.h"
 #include "platform/render/ITapHandler.h"
-#include "platform/render/Sprite.h"
 
 namespace sixths {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/SettingsReader.h"
-#include "platform/render/SafeAreaInsets.h"
+#include "platform/graphics/SafeAreaInsets.h"
 
 namespace sixths {
 

@@ -5,7 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Transform.h"
-#include "platform/render/Screen.h"
+#include "platform/graphics/Screen.h"
 
 namespace sixths {
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "platform/graphics/Rgba.h"
 #include "platform/render/PixelGeometry.h"
-#include "platform/render/Rgba.h"
 
 namespace sixths {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/graphics/Sprite.h"
 #include "platform/render/DrawCommands.h"
 #include "platform/render/PixelGeometry.h"
-#include "platform/render/Sprite.h"
 
 namespace sixths {
 

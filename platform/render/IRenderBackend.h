@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/engine/Result.h"
+#include "platform/graphics/Sprite.h"
 #include "platform/render/DrawCommands.h"
 #include "platform/render/PixelGeometry.h"
 #include "platform/render/PlatformEvent.h"
-#include "platform/render/Sprite.h"
 #include "platform/render/WindowOptions.h"
 
 namespace sixths {

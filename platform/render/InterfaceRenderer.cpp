@@ -7,7 +7,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
-#include "platform/render/Screen.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"

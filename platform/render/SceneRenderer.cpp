@@ -5,9 +5,9 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/graphics/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SceneOrder.h"
-#include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
 

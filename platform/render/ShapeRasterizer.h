@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/graphics/ShapeDesc.h"
 #include "platform/render/DrawCommands.h"
-#include "platform/render/ShapeDesc.h"
 
 namespace sixths {
 

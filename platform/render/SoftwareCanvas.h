@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/graphics/Rgba.h"
 #include "platform/render/PixelGeometry.h"
-#include "platform/render/Rgba.h"
 #include "platform/render/SpanBitmap.h"
 
 namespace sixths {

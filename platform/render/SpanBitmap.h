@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/render/Rgba.h"
+#include "platform/graphics/Rgba.h"
 #include "platform/render/ShapeRasterizer.h"
 
 namespace sixths {

@@ -6,7 +6,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Vector2.h"
-#include "platform/render/Sprite.h"
+#include "platform/graphics/Sprite.h"
 
 namespace sixths {
 

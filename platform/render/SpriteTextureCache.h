@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "platform/graphics/ShapeDesc.h"
 #include "platform/render/DrawCommands.h"
-#include "platform/render/ShapeDesc.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -3,12 +3,12 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+#include "platform/graphics/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CircleCollider2D.h"
 #include "platform/render/ITapHandler.h"
 #include "platform/render/Input.h"
 #include "platform/render/SceneOrder.h"
-#include "platform/render/Screen.h"
 #include "platform/ui/UiInput.h"
 
 namespace sixths {

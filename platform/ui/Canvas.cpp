@@ -2,7 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/TypeRegistry.h"
-#include "platform/render/Screen.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RectTransform.h"
 

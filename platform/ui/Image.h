@@ -3,7 +3,7 @@
 // fillAmount; the window layer draws it.
 #pragma once
 
-#include "platform/render/Sprite.h"
+#include "platform/graphics/Sprite.h"
 #include "platform/ui/Graphic.h"
 
 namespace sixths {

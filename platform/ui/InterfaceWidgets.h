@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/engine/Vector2.h"
-#include "platform/render/Rgba.h"
-#include "platform/render/Sprite.h"
+#include "platform/graphics/Rgba.h"
+#include "platform/graphics/Sprite.h"
 #include "platform/ui/Text.h"
 
 namespace sixths {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/graphics/Rgba.h"
+#include "platform/graphics/Screen.h"
 #include "platform/render/FrameDriver.h"
 #include "platform/render/Input.h"
 #include "platform/render/NullAudioBackend.h"
 #include "platform/render/PngFile.h"
-#include "platform/render/Rgba.h"
-#include "platform/render/Screen.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

@@ -1,4 +1,4 @@
-#include "platform/render/ShapeDesc.h"
+#include "platform/graphics/ShapeDesc.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/render/Rgba.h"
+#include "platform/graphics/Rgba.h"
 
 namespace sixths {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/engine/Rect.h"
-#include "platform/render/SafeAreaInsets.h"
+#include "platform/graphics/SafeAreaInsets.h"
 
 namespace sixths {
 

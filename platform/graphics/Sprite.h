@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/render/ShapeDesc.h"
+#include "platform/graphics/ShapeDesc.h"
 
 namespace sixths {
 

@@ -1,0 +1,2 @@
+#include "kit/core/Log.h"
+#include "tools/devserver/Server.h"

@@ -1,0 +1,2 @@
+#include "platform/ui/Canvas.h"
+#include "platform/render/Screen.h"

@@ -1,0 +1,3 @@
+#include "game/Board.h"
+#include "tools/devserver/Server.h"
+#include "app/settings/Section.h"

@@ -1,0 +1,1 @@
+#include "kit/consent/Getter.h"

@@ -1,0 +1,2 @@
+#include "platform/ui/Image.h"
+#  include <SDL2/SDL.h>

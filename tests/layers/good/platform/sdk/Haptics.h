@@ -1,0 +1,2 @@
+#include "platform/render/ViewShake.h"
+#include <curl/curl.h>

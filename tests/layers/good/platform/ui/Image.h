@@ -1,0 +1,3 @@
+#include "platform/graphics/Sprite.h"
+#include "platform/ui/Graphic.h"
+#include "Local.h"
