@@ -7,5 +7,6 @@ cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 ./scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target sixths
+# The game, and the standalone server and benchmarks the README points to.
+cmake --build --preset release --target sixths sixths-devserver sixths_bench
 exec ./build/release/bin/sixths "$@"

@@ -234,7 +234,9 @@ HttpResponse CurlTransfer::Finish(CURLcode code) {
     return response;
   }
   response.body = std::move(body_);
-  if (status >= 400) {
+  // A redirect that ends here was not followed (no Location, or redirects refused): the caller did
+  // not get what it asked for, so it fails like any other status that is not a success.
+  if (status >= 300) {
     response.failure = HttpFailure::HttpStatus;
     response.error = fmt::format("HTTP {} {}", status, response.statusText);
   }

@@ -18,7 +18,7 @@ enum class HttpFailure {
   Timeout,           // connect or total timeout reached
   Tls,               // handshake failed or the peer's certificate did not verify
   TooManyRedirects,  // more redirects than the request allows
-  HttpStatus,        // the server replied with a status of 400 or more; status and body are kept
+  HttpStatus,        // the final reply is a redirect not followed or a status of 400 or more; status and body are kept
   Oversize,          // the reply body is larger than the request allows; the body is dropped
   Decoding,          // the compressed body could not be decoded
   Cancelled,         // cancelled by the caller or by the client shutting down

@@ -143,6 +143,34 @@ TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
   EXPECT_EQ(server_.Requests(DevRoute::RemoteConfig).size(), 1u + 1u + HttpRequest::DEFAULT_MAX_REDIRECTS);
 }
 
+TEST_F(HttpClientTest, ARedirectNotFollowedIsAFailure) {
+  struct Row {
+    const char* name;
+    int status;
+    bool withLocation;
+    long maxRedirects;
+  };
+  const std::vector<Row> rows = {
+      {"302 without Location", 302, false, HttpRequest::DEFAULT_MAX_REDIRECTS},
+      {"301 without Location", 301, false, HttpRequest::DEFAULT_MAX_REDIRECTS},
+      {"302 with redirects refused", 302, true, 0},
+      {"304 Not Modified", 304, false, HttpRequest::DEFAULT_MAX_REDIRECTS},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DevReply reply = DevReply::Body("moved", row.status);
+    if (row.withLocation) reply.headers = {{"Location", DevServer::CONSENT_PATH_KVR}};
+    server_.SetReply(DevRoute::RemoteConfig, reply);
+    HttpRequest request = HttpRequest::Get(Url(DevServer::REMOTE_CONFIG_PATH));
+    request.maxRedirects = row.maxRedirects;
+    const HttpResponse response = SendAndWait(std::move(request));
+    EXPECT_FALSE(response.Ok());
+    EXPECT_EQ(response.failure, HttpFailure::HttpStatus);
+    EXPECT_EQ(response.status, row.status);
+    EXPECT_EQ(response.error, fmt::format("HTTP {} {}", row.status, HttpStatusName(row.status)));
+  }
+}
+
 TEST_F(HttpClientTest, StatusFailureKeepsTheBodyAndNamesTheStatus) {
   server_.SetReply(DevRoute::RemoteConfig, DevReply::Body(R"({"reason":"maintenance"})", 503));
   const HttpResponse response = SendAndWait(HttpRequest::Get(Url(DevServer::REMOTE_CONFIG_PATH)));
