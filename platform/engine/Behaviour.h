@@ -49,10 +49,10 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  // The base versions do nothing; they note that, so the frame walks pass the behaviour, and every
-  // later one of its class, by from then on.
-  virtual void Update() { inheritsFramePhase_[0] = true; }
-  virtual void LateUpdate() { inheritsFramePhase_[1] = true; }
+  // The base versions do nothing. A class that does not override one is never listed for that
+  // frame phase (decided from its type when it is added); calling the base from an override is harmless.
+  virtual void Update() {}
+  virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -72,11 +72,9 @@ class Behaviour : public Component {
   bool startCalled_ = false;
   bool startQueued_ = false;
   std::size_t updateIndex_ = 0;
-  // Per frame phase (Update, LateUpdate): the place in the world's list of that phase, and whether
-  // the class leaves that callback to the base (seen once it was called).
+  // Per frame phase (Update, LateUpdate): the place in the world's list of that phase.
   std::size_t framePhaseIndex_[2] = {0, 0};
   bool framePhaseListed_[2] = {false, false};
-  bool inheritsFramePhase_[2] = {false, false};
   std::size_t routineCount_ = 0;
   std::vector<std::pair<std::string, std::function<void(std::string_view)>>> messages_;
 };

@@ -50,6 +50,8 @@ class Component : public Object {
   GameObject* gameObject_ = nullptr;
   Cloner cloner_ = nullptr;
   bool destroying_ = false;
+  // Bit 0: the class overrides Update, bit 1: LateUpdate (behaviours only; set from the type).
+  unsigned char framePhases_ = 0;
 };
 
 }  // namespace sixths

@@ -87,6 +87,31 @@ class GameObject final : public Object {
   // Attaches a made component; returns it, or nullptr when refused.
   Component* Attach(std::unique_ptr<Component> component, Component::Cloner cloner);
   bool ReplaceTransformWith(std::unique_ptr<Transform> replacement, Component::Cloner cloner);
+  // Which frame phases T's own code takes (see Component::framePhases_). A class that does not
+  // override a callback names the base's protected member, reachable here as Behaviour's friend; an
+  // override elsewhere in the chain has another type or is out of reach, and counts as overriding.
+  template <typename T>
+  static constexpr unsigned char FramePhasesOf() {
+    if constexpr (!std::is_base_of_v<Behaviour, T>) {
+      return 0;
+    } else {
+      constexpr bool inheritsUpdate = [] {
+        if constexpr (requires { &T::Update; }) {
+          return std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+        } else {
+          return false;
+        }
+      }();
+      constexpr bool inheritsLateUpdate = [] {
+        if constexpr (requires { &T::LateUpdate; }) {
+          return std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>;
+        } else {
+          return false;
+        }
+      }();
+      return static_cast<unsigned char>((inheritsUpdate ? 0 : 1) | (inheritsLateUpdate ? 0 : 2));
+    }
+  }
   void ReportAddToDestroyed() const;
   // The tree walk of the templates below, without needing Transform's definition here.
   [[nodiscard]] int ChildCount() const;
@@ -156,6 +181,7 @@ T* GameObject::AddComponent(Args&&... args) {
   }
   auto component = std::make_unique<T>(std::forward<Args>(args)...);
   T* raw = component.get();
+  static_cast<Component*>(raw)->framePhases_ = FramePhasesOf<T>();
   if constexpr (std::is_base_of_v<Transform, T>) {
     return ReplaceTransformWith(std::move(component), &detail::CloneComponent<T>) ? raw : nullptr;
   } else {

@@ -29,17 +29,10 @@ struct State {
   std::vector<std::unique_ptr<GameObject>> objects;
   std::size_t liveObjects = 0;
   std::vector<Behaviour*> behaviours;
-  // The behaviours each frame phase (Update, LateUpdate) calls, in creation order; one leaves its
-  // list once it is seen to keep the base (empty) callback.
+  // The behaviours each frame phase (Update, LateUpdate) calls, in creation order; only those whose
+  // class overrides that callback are listed.
   std::vector<Behaviour*> framePhase[2];
   std::size_t nullFramePhase[2] = {0, 0};
-  // Behaviour classes seen to keep the base (empty) Update or LateUpdate: their later objects never
-  // join that phase's list. A fact about the class, so it outlives Clear.
-  struct InheritedPhases {
-    const std::type_info* type;
-    bool phase[2];
-  };
-  std::vector<InheritedPhases> inheritedPhases;
   std::size_t treeEdits = 0;
   std::vector<ObjectId> pendingStart;
   std::vector<ObjectId> destroyQueue;
@@ -58,18 +51,6 @@ constinit int callbackDepth = 0;
 
 State& S() { return state; }
 
-State::InheritedPhases* InheritedPhasesOf(const std::type_info& type) {
-  for (auto& entry : S().inheritedPhases) {
-    if (entry.type == &type) return &entry;
-  }
-  return nullptr;
-}
-
-void NoteInheritedPhase(const std::type_info& type, int phase) {
-  State::InheritedPhases* entry = InheritedPhasesOf(type);
-  if (entry == nullptr) entry = &S().inheritedPhases.emplace_back(State::InheritedPhases{&type, {false, false}});
-  entry->phase[phase] = true;
-}
 
 // Compaction walks every entry, so it waits until the null ones are a fair share of the list; until
 // then they are skipped. The frame-phase lists are walked every frame, so their nulls are dropped
@@ -330,12 +311,8 @@ Component* World::Attach(GameObject& object, std::unique_ptr<Component> componen
     auto& behaviours = S().behaviours;
     behaviour->updateIndex_ = behaviours.size();
     behaviours.push_back(behaviour);
-    const State::InheritedPhases* inherited = InheritedPhasesOf(typeid(*behaviour));
     for (int phase = 0; phase < 2; ++phase) {
-      if (inherited != nullptr && inherited->phase[phase]) {
-        behaviour->inheritsFramePhase_[phase] = true;
-        continue;
-      }
+      if ((raw->framePhases_ & (1u << phase)) == 0) continue;
       auto& list = S().framePhase[phase];
       behaviour->framePhaseIndex_[phase] = list.size();
       behaviour->framePhaseListed_[phase] = true;
@@ -648,7 +625,9 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     }
     for (std::size_t i = 1; i < source->components_.size(); ++i) {
       const auto& component = source->components_[i];
-      Attach(*copy, component->cloner_(*component), component->cloner_, (*reserved)[next++]);
+      std::unique_ptr<Component> clone = component->cloner_(*component);
+      clone->framePhases_ = component->framePhases_;  // same class, same frame phases
+      Attach(*copy, std::move(clone), component->cloner_, (*reserved)[next++]);
     }
   }
   detail::cloneRemap = nullptr;
@@ -713,20 +692,11 @@ void World::RunFramePhase(int phase) {
     if (behaviour == nullptr || !behaviour->startCalled_ || !behaviour->enableCalled_ || behaviour->IsBeingDestroyed()) {
       continue;
     }
-    {
-      CallbackScope scope;
-      if (phase == 0) {
-        GuardCallback(*behaviour, "Update", [&] { behaviour->Update(); });
-      } else {
-        GuardCallback(*behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
-      }
-    }
-    // Still its entry, so still alive: a class with the base callback never needs calling again.
-    if (list[i] == behaviour && behaviour->inheritsFramePhase_[phase]) {
-      NoteInheritedPhase(typeid(*behaviour), phase);
-      behaviour->framePhaseListed_[phase] = false;
-      list[i] = nullptr;
-      ++S().nullFramePhase[phase];
+    CallbackScope scope;
+    if (phase == 0) {
+      GuardCallback(*behaviour, "Update", [&] { behaviour->Update(); });
+    } else {
+      GuardCallback(*behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
     }
   }
 }

@@ -325,6 +325,40 @@ TEST_F(LifecycleTest, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
   EXPECT_TRUE(LogContains("Thrower.OnApplicationPause: exception: bad pause"));
 }
 
+// Whether a behaviour takes Update/LateUpdate follows from its class: an override that calls the
+// base keeps being called, for every instance, for subclasses and for copies.
+TEST_F(LifecycleTest, OverridesThatCallTheBaseKeepTheirFrameCallbacks) {
+  class Chained : public Behaviour {
+   public:
+    int updates = 0;
+    int lateUpdates = 0;
+
+   protected:
+    void Update() override {
+      Behaviour::Update();
+      ++updates;
+    }
+    void LateUpdate() override {
+      Behaviour::LateUpdate();
+      ++lateUpdates;
+    }
+  };
+  class Subclass : public Chained {};
+  auto* first = GameObject::Create("A")->AddComponent<Chained>();
+  StepFrames(2);
+  auto* second = GameObject::Create("B")->AddComponent<Chained>();
+  Chained* sub = GameObject::Create("C")->AddComponent<Subclass>();
+  auto* copy = Object::Instantiate(*first);
+  copy->updates = copy->lateUpdates = 0;  // the counts came along with the copy
+  StepFrames(3);
+  EXPECT_EQ(first->updates, 5);
+  EXPECT_EQ(first->lateUpdates, 5);
+  for (const Chained* later : {second, sub, copy}) {
+    EXPECT_EQ(later->updates, 3);
+    EXPECT_EQ(later->lateUpdates, 3);
+  }
+}
+
 // Behaviours without their own Update/LateUpdate leave the frame walks; destroying many of them
 // (past the point where the lists are compacted) keeps the others updating once a frame, in order.
 TEST_F(LifecycleTest, FrameWalksKeepTheirOrderAsBehavioursWithoutUpdatesComeAndGo) {
