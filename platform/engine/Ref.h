@@ -16,7 +16,7 @@ namespace sixths {
 
 namespace detail {
 // While Instantiate copies components, Refs that point into the copied tree are redirected to the
-// copies; these pairs (original id, copy id), sorted by original id, are set only during that copy.
+// copies, whether the copy constructor copies, converts or assigns them; these pairs (original id, copy id), sorted by original id, are set only during that copy.
 using CloneRemap = std::vector<std::pair<ObjectId, ObjectId>>;
 inline thread_local const CloneRemap* cloneRemap = nullptr;
 
@@ -46,11 +46,13 @@ class Ref {
   Ref(std::nullptr_t) {}  // NOLINT: reads like a pointer
   Ref(T* ptr) : id_(detail::IdOf(ptr)) {}  // NOLINT: a handle is made from the object it names
   Ref(const Ref& other) : id_(detail::RemapForClone(other.id_)) {}
+  // The same object under a base type: its id carries over (an object's id names it whatever the type).
   template <typename U>
     requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.Get()) {}  // NOLINT
+  Ref(const Ref<U>& other) : id_(detail::RemapForClone(other.id())) {}  // NOLINT
+  // Assignment behaves like construction, so a hand-written copy constructor may assign its Refs.
   Ref& operator=(const Ref& other) {
-    id_ = other.id_;
+    id_ = detail::RemapForClone(other.id_);
     return *this;
   }
   Ref& operator=(T* ptr) {

@@ -162,6 +162,44 @@ TEST_F(LookupTest, InstantiateCopiesTheTreeAndPointsInnerRefsAtTheCopy) {
   EXPECT_EQ(viaComponent->gameObject()->transform()->parent(), nullptr);
 }
 
+// A hand-written copy constructor that assigns or converts its Refs gets the same redirection to the
+// copy's own objects as the default one.
+TEST_F(LookupTest, InstantiatePointsAssignedAndConvertedRefsAtTheCopy) {
+  struct Assigning : Behaviour {
+    Ref<GameObject> child;
+    Ref<Probe> probe;
+    Ref<Behaviour> probeAsBase;
+    Ref<GameObject> outside;
+    Assigning() = default;
+    Assigning(const Assigning& other) : Behaviour(other) {
+      child = other.child;
+      probe = other.probe;
+      probeAsBase = other.probe;
+      outside = other.outside;
+    }
+  };
+  GameObject* outside = GameObject::Create("outside");
+  GameObject* original = GameObject::CreateTemplate("piece");
+  GameObject* child = GameObject::Create("sixth", original->transform());
+  auto* assigning = original->AddComponent<Assigning>();
+  assigning->child = child;
+  assigning->probe = child->AddComponent<Probe>(&rec, "sixth");
+  assigning->outside = outside;
+
+  GameObject* copy = Object::Instantiate(*original);
+  ASSERT_NE(copy, nullptr);
+  auto* copied = copy->GetComponent<Assigning>();
+  GameObject* copiedChild = copy->transform()->GetChild(0)->gameObject();
+  EXPECT_EQ(copied->child.Get(), copiedChild);
+  EXPECT_EQ(copied->probe.Get(), copiedChild->GetComponent<Probe>());
+  EXPECT_EQ(copied->probeAsBase.Get(), copiedChild->GetComponent<Probe>());
+  EXPECT_EQ(copied->outside.Get(), outside);
+  // Outside a copy, assignment keeps the object it was given.
+  Ref<GameObject> plain;
+  plain = assigning->child;
+  EXPECT_EQ(plain.Get(), child);
+}
+
 TEST_F(LookupTest, InstantiateRefusesAComponentThatCannotBeCopied) {
   GameObject* original = GameObject::Create("odd");
   original->AddComponent<Uncopyable>();
