@@ -1,6 +1,7 @@
 #include "game/MainController.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "game/EngineRandom.h"
 #include "game/GameConfig.h"
@@ -209,11 +210,16 @@ void MainController::LayOutBoard() {
   if (!text.empty()) {
     auto parsed = SavedDataCodec::Parse(text);
     if (parsed.data) {
-      currentTurn = parsed.data->currentTurn;
-      nextTurn = parsed.data->nextTurn;
+      if (!parsed.dropped.empty()) {
+        Debug::Log(fmt::format("The saved board has pieces that cannot be restored; dropped: {}",
+                               fmt::join(parsed.dropped, "; ")));
+      }
       for (std::size_t i = 0; i < slots.size(); ++i) {
         if (slots[i]) slots[i]->SetData(parsed.data->slotDatas[i].sliceDatas);
       }
+      // A dropped turn is dealt afresh, on the restored board, as a fresh game would deal it.
+      currentTurn = parsed.currentTurnDropped ? GetNewTurn() : parsed.data->currentTurn;
+      nextTurn = parsed.nextTurnDropped ? GetNewTurn() : parsed.data->nextTurn;
       restored = true;
     } else {
       Debug::Log(fmt::format("The saved board is unreadable ({}); laying out a fresh board", parsed.error));

@@ -1,5 +1,6 @@
 #include "game/SavedDataCodec.h"
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -33,7 +34,7 @@ bool ReadInt(const Json& object, const char* name, std::int64_t& value) {
          value <= std::numeric_limits<std::int32_t>::max();
 }
 
-enum class PieceError { None, NotObject, NotInteger, Kind, Angle };
+enum class PieceError { None, NotObject, NotInteger, Kind, Angle, Overlap };
 
 // Reads {"type":..,"angle":..} of a turn or of a piece lying in a slot.
 PieceError ReadPiece(const Json& value, SliceType& type, std::int32_t& angle) {
@@ -57,20 +58,32 @@ std::string Describe(PieceError error, const std::string& what) {
     case PieceError::NotInteger: return what + " lacks an integer type or angle";
     case PieceError::Kind: return what + " has a kind out of range";
     case PieceError::Angle: return what + " does not stay within positions 0 to 5";
+    case PieceError::Overlap: return what + " covers a position an earlier piece of its slot covers";
     case PieceError::None: break;
   }
   return {};
 }
 
-bool ReadTurn(const Json& root, const char* name, Turn& turn, std::string& error) {
+SavedDataCodec::ParseResult Refused(std::string error) {
+  SavedDataCodec::ParseResult result;
+  result.error = std::move(error);
+  return result;
+}
+
+// A missing turn refuses the text; an unreadable one is dropped (left at its default) and named.
+bool ReadTurn(const Json& root, const char* name, Turn& turn, bool& dropped, SavedDataCodec::ParseResult& result) {
   const auto it = root.find(name);
   if (it == root.end()) {
-    error = fmt::format("{} is missing", name);
+    result.error = fmt::format("{} is missing", name);
     return false;
   }
   const PieceError pieceError = ReadPiece(*it, turn.type, turn.angle);
-  error = Describe(pieceError, name);
-  return pieceError == PieceError::None;
+  if (pieceError != PieceError::None) {
+    turn = Turn{};
+    dropped = true;
+    result.dropped.push_back(Describe(pieceError, name));
+  }
+  return true;
 }
 
 }  // namespace
@@ -110,36 +123,45 @@ SavedDataCodec::ParseResult SavedDataCodec::Parse(std::string_view text) {
   }
 
   SavedData data;
-  if (!ReadTurn(root, "currentTurn", data.currentTurn, result.error)) return result;
-  if (!ReadTurn(root, "nextTurn", data.nextTurn, result.error)) return result;
+  if (!ReadTurn(root, "currentTurn", data.currentTurn, result.currentTurnDropped, result) ||
+      !ReadTurn(root, "nextTurn", data.nextTurn, result.nextTurnDropped, result)) {
+    return Refused(std::move(result.error));
+  }
 
   const auto slots = root.find("slotDatas");
   if (slots == root.end() || !slots->is_array()) {
-    result.error = "slotDatas is not a list";
-    return result;
+    return Refused("slotDatas is not a list");
   }
   if (slots->size() != SLOT_COUNT) {
-    result.error = fmt::format("{} slot entries instead of {}", slots->size(), SLOT_COUNT);
-    return result;
+    return Refused(fmt::format("{} slot entries instead of {}", slots->size(), SLOT_COUNT));
   }
   data.slotDatas.resize(SLOT_COUNT);
   for (std::size_t slot = 0; slot < SLOT_COUNT; ++slot) {
     const Json& entry = (*slots)[slot];
     const auto pieces = entry.is_object() ? entry.find("sliceDatas") : entry.end();
     if (!entry.is_object() || pieces == entry.end() || !pieces->is_array()) {
-      result.error = fmt::format("slot {} has no list of pieces", slot);
-      return result;
+      return Refused(fmt::format("slot {} has no list of pieces", slot));
     }
     auto& out = data.slotDatas[slot].sliceDatas;
     out.reserve(pieces->size());
+    // Pieces of one slot never overlap; a later piece over an earlier one is the bad record.
+    std::array<bool, SLOT_POSITIONS> covered{};
     for (std::size_t i = 0; i < pieces->size(); ++i) {
       SliceData piece;
-      const PieceError pieceError = ReadPiece((*pieces)[i], piece.type, piece.angle);
-      if (pieceError != PieceError::None) {
-        result.error = Describe(pieceError, fmt::format("slot {} piece {}", slot, i));
-        return result;
+      PieceError pieceError = ReadPiece((*pieces)[i], piece.type, piece.angle);
+      if (pieceError == PieceError::None) {
+        const auto first = static_cast<std::size_t>(piece.angle);
+        const auto last = first + static_cast<std::size_t>(SliceSize(piece.type));
+        for (std::size_t p = first; p < last; ++p) {
+          if (covered[p]) pieceError = PieceError::Overlap;
+        }
+        if (pieceError == PieceError::None) {
+          for (std::size_t p = first; p < last; ++p) covered[p] = true;
+          out.push_back(piece);
+          continue;
+        }
       }
-      out.push_back(piece);
+      result.dropped.push_back(Describe(pieceError, fmt::format("slot {} piece {}", slot, i)));
     }
   }
   result.data = std::move(data);

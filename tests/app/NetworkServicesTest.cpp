@@ -50,7 +50,11 @@ TEST_F(NetworkServicesTest, DefaultSettingsServeEverythingFromTheEmbeddedServer)
   const auto consent = HttpClient::Fetch(HttpRequest::Get(addresses.consentTexts + DevServer::CONSENT_PATH_KVR));
   EXPECT_EQ(consent.status, 200);
   const auto config = HttpClient::Fetch(HttpRequest::Get(addresses.remoteConfig));
-  EXPECT_EQ(nlohmann::json::parse(config.body), nlohmann::json::parse(R"({"rewarded_count_1": "2"})"));
+  // The shipped answer turns the hint on and holds every key the game reads, with the values a
+  // published game would serve.
+  EXPECT_EQ(nlohmann::json::parse(config.body),
+            nlohmann::json::parse(R"({"is_hint_allowed": "true", "rewarded_count_1": "2",)"
+                                  R"( "sessionLenghtToInvokeBonusMessage": "10", "isPartOfBonusExperiment": "false"})"));
   const auto valid = HttpClient::Fetch(HttpRequest::Get(addresses.rewardServer + "/c/s?package=p&gaid=g").Header("vd", "false"));
   EXPECT_EQ(nlohmann::json::parse(valid.body)["isValidUser"], true);
 

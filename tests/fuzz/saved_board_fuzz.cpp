@@ -26,12 +26,19 @@ void Check(std::string_view text) {
   if (!IsWithinSlot(board.currentTurn.type, board.currentTurn.angle)) std::abort();
   if (!IsWithinSlot(board.nextTurn.type, board.nextTurn.angle)) std::abort();
   for (const auto& slot : board.slotDatas) {
+    // The pieces kept in a slot never overlap.
+    bool covered[SLOT_POSITIONS] = {};
     for (const auto& piece : slot.sliceDatas) {
       if (!IsWithinSlot(piece.type, piece.angle)) std::abort();
+      for (int p = piece.angle; p < piece.angle + SliceSize(piece.type); ++p) {
+        if (covered[p]) std::abort();
+        covered[p] = true;
+      }
     }
   }
+  // What was kept is a whole board: written again, it reads back the same with nothing dropped.
   const auto again = SavedDataCodec::Parse(SavedDataCodec::ToJson(board));
-  if (!again.data || !(*again.data == board)) std::abort();
+  if (!again.data || !(*again.data == board) || !again.dropped.empty()) std::abort();
 }
 
 }  // namespace

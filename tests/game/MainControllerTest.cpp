@@ -268,6 +268,33 @@ TEST_F(MainControllerTest, UnreadableSavedBoardMeansAFreshBoardWithOneLogLine) {
   }
 }
 
+TEST_F(MainControllerTest, ABoardWithBadPiecesRestoresTheOthersAndNamesTheDroppedInOneLine) {
+  // Slot 1: a good Slice2, a Slice3 over it and a kind 7; slot 4: a Slice2 past position 5; the
+  // coming turn is unreadable and is dealt afresh.
+  PlayerPrefs::SetString(Prefs::SAVED_DATA_KEY,
+                         R"({"currentTurn":{"type":1,"angle":3},"nextTurn":{"type":2,"angle":4},"slotDatas":[)"
+                         R"({"sliceDatas":[]},{"sliceDatas":[{"type":1,"angle":0},{"type":2,"angle":1},{"type":7,"angle":3}]},)"
+                         R"({"sliceDatas":[{"type":0,"angle":4}]},{"sliceDatas":[]},{"sliceDatas":[{"type":1,"angle":5}]},)"
+                         R"({"sliceDatas":[]}]})");
+  StartGame();
+  EXPECT_EQ(controller().currentTurn, (Turn{SliceType::Slice2, 3}));
+  EXPECT_EQ(PieceCount(1), 1);
+  EXPECT_EQ(slot(1).isFilled(), (std::array<bool, 6>{true, true, false, false, false, false}));
+  EXPECT_EQ(PieceCount(2), 1);
+  EXPECT_EQ(PieceCount(4), 0);
+  EXPECT_EQ(slot(4).isFilled(), (std::array<bool, 6>{}));
+  EXPECT_TRUE(IsWithinSlot(controller().nextTurn.type, controller().nextTurn.angle));
+  std::vector<std::string> lines;
+  for (const auto& line : LogLines()) {
+    if (line.starts_with("The saved board")) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  for (const char* named : {"nextTurn", "slot 1 piece 1", "slot 1 piece 2", "slot 4 piece 0"}) {
+    EXPECT_NE(lines[0].find(named), std::string::npos) << named;
+  }
+  EXPECT_EQ(lines[0].find("slot 1 piece 0"), std::string::npos);
+}
+
 TEST_F(MainControllerTest, DeveloperKeys) {
   StartGame();
   int unlockScreens = 0;

@@ -54,16 +54,11 @@ TEST(SavedDataCodecTest, ReadsOtherSpellingsOfAValidBoard) {
   }
 }
 
-TEST(SavedDataCodecTest, RefusesWhatThisGameCouldNotHaveWritten) {
-  const std::string slots5 = R"({"sliceDatas":[]},{"sliceDatas":[]},{"sliceDatas":[]},{"sliceDatas":[]},{"sliceDatas":[]})";
-  const std::string turns = R"("currentTurn":{"type":0,"angle":0},"nextTurn":{"type":0,"angle":0})";
-  auto withSlot0 = [&](const std::string& pieces) {
-    return "{" + turns + R"(,"slotDatas":[{"sliceDatas":[)" + pieces + "]}," + slots5 + "]}";
-  };
-  auto withCurrent = [&](const std::string& turn) {
-    return R"({"currentTurn":)" + turn + R"(,"nextTurn":{"type":0,"angle":0},"slotDatas":[{"sliceDatas":[]},)" +
-           slots5 + "]}";
-  };
+const std::string SLOTS5 =
+    R"({"sliceDatas":[]},{"sliceDatas":[]},{"sliceDatas":[]},{"sliceDatas":[]},{"sliceDatas":[]})";
+const std::string TURNS = R"("currentTurn":{"type":0,"angle":0},"nextTurn":{"type":0,"angle":0})";
+
+TEST(SavedDataCodecTest, RefusesTextsThatAreNotABoard) {
   struct Row {
     const char* name;
     std::string text;
@@ -75,33 +70,71 @@ TEST(SavedDataCodecTest, RefusesWhatThisGameCouldNotHaveWritten) {
       {"trailing garbage", std::string(EXAMPLE_TEXT) + "x"},
       {"a list", "[]"},
       {"null", "null"},
-      {"five slots", "{" + turns + R"(,"slotDatas":[)" + slots5 + "]}"},
-      {"seven slots", "{" + turns + R"(,"slotDatas":[{"sliceDatas":[]},{"sliceDatas":[]},)" + slots5 + "]}"},
-      {"slotDatas missing", "{" + turns + "}"},
-      {"slot entry not an object", "{" + turns + R"(,"slotDatas":[1,)" + slots5 + "]}"},
-      {"slot without pieces", "{" + turns + R"(,"slotDatas":[{},)" + slots5 + "]}"},
-      {"kind 3", withSlot0(R"({"type":3,"angle":0})")},
-      {"kind -1", withSlot0(R"({"type":-1,"angle":0})")},
-      {"Slice2 at 5", withSlot0(R"({"type":1,"angle":5})")},
-      {"Slice3 at 4", withSlot0(R"({"type":2,"angle":4})")},
-      {"Slice1 at 6", withSlot0(R"({"type":0,"angle":6})")},
-      {"negative angle", withSlot0(R"({"type":0,"angle":-1})")},
-      {"angle beyond 32 bits", withSlot0(R"({"type":0,"angle":4294967296})")},
-      {"huge unsigned angle", withSlot0(R"({"type":0,"angle":18446744073709551615})")},
-      {"kind as text", withSlot0(R"({"type":"0","angle":0})")},
-      {"kind as fraction", withSlot0(R"({"type":0.5,"angle":0})")},
-      {"angle missing", withSlot0(R"({"type":0})")},
-      {"piece not an object", withSlot0("0")},
-      {"current turn out of range", withCurrent(R"({"type":2,"angle":5})")},
-      {"current turn not an object", withCurrent("[]")},
-      {"next turn missing", R"({"currentTurn":{"type":0,"angle":0},"slotDatas":[{"sliceDatas":[]},)" + slots5 + "]}"},
+      {"five slots", "{" + TURNS + R"(,"slotDatas":[)" + SLOTS5 + "]}"},
+      {"seven slots", "{" + TURNS + R"(,"slotDatas":[{"sliceDatas":[]},{"sliceDatas":[]},)" + SLOTS5 + "]}"},
+      {"slotDatas missing", "{" + TURNS + "}"},
+      {"slot entry not an object", "{" + TURNS + R"(,"slotDatas":[1,)" + SLOTS5 + "]}"},
+      {"slot without pieces", "{" + TURNS + R"(,"slotDatas":[{},)" + SLOTS5 + "]}"},
+      {"next turn missing", R"({"currentTurn":{"type":0,"angle":0},"slotDatas":[{"sliceDatas":[]},)" + SLOTS5 + "]}"},
+      // A bad turn before a missing list: still no board, and nothing reported as dropped.
+      {"bad turn and no slots", R"({"currentTurn":{"type":9,"angle":0},"nextTurn":{"type":0,"angle":0}})"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const auto parsed = SavedDataCodec::Parse(row.text);
     EXPECT_FALSE(parsed.data);
     EXPECT_FALSE(parsed.error.empty());
+    EXPECT_TRUE(parsed.dropped.empty());
   }
+}
+
+// Slot 0 holds a good Slice1 at 0, then the row's piece, then a good Slice1 at 5: only the row's
+// piece goes, and it is named.
+TEST(SavedDataCodecTest, DropsOnlyThePiecesThatDoNotFit) {
+  struct Row {
+    const char* name;
+    const char* piece;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"kind 3", R"({"type":3,"angle":1})", "slot 0 piece 1 has a kind out of range"},
+      {"kind -1", R"({"type":-1,"angle":1})", "slot 0 piece 1 has a kind out of range"},
+      {"Slice2 at 5", R"({"type":1,"angle":5})", "slot 0 piece 1 does not stay within positions 0 to 5"},
+      {"Slice3 at 4", R"({"type":2,"angle":4})", "slot 0 piece 1 does not stay within positions 0 to 5"},
+      {"Slice1 at 6", R"({"type":0,"angle":6})", "slot 0 piece 1 does not stay within positions 0 to 5"},
+      {"negative angle", R"({"type":0,"angle":-1})", "slot 0 piece 1 does not stay within positions 0 to 5"},
+      {"angle beyond 32 bits", R"({"type":0,"angle":4294967296})", "slot 0 piece 1 lacks an integer type or angle"},
+      {"huge unsigned angle", R"({"type":0,"angle":18446744073709551615})", "slot 0 piece 1 lacks an integer type or angle"},
+      {"kind as text", R"({"type":"0","angle":1})", "slot 0 piece 1 lacks an integer type or angle"},
+      {"kind as fraction", R"({"type":0.5,"angle":1})", "slot 0 piece 1 lacks an integer type or angle"},
+      {"angle missing", R"({"type":0})", "slot 0 piece 1 lacks an integer type or angle"},
+      {"piece not an object", "0", "slot 0 piece 1 is not an object"},
+      {"over the first piece", R"({"type":1,"angle":0})", "slot 0 piece 1 covers a position an earlier piece of its slot covers"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string text = "{" + TURNS + R"(,"slotDatas":[{"sliceDatas":[{"type":0,"angle":0},)" + row.piece +
+                             R"(,{"type":0,"angle":5}]},)" + SLOTS5 + "]}";
+    const auto parsed = SavedDataCodec::Parse(text);
+    ASSERT_TRUE(parsed.data) << parsed.error;
+    EXPECT_EQ(parsed.data->slotDatas[0].sliceDatas,
+              (std::vector<SliceData>{{SliceType::Slice1, 0}, {SliceType::Slice1, 5}}));
+    EXPECT_EQ(parsed.dropped, std::vector<std::string>{row.reason});
+    EXPECT_FALSE(parsed.currentTurnDropped);
+    EXPECT_FALSE(parsed.nextTurnDropped);
+  }
+}
+
+TEST(SavedDataCodecTest, AnUnreadableTurnIsDroppedAndFlagged) {
+  const std::string text = R"({"currentTurn":{"type":2,"angle":5},"nextTurn":[],"slotDatas":[{"sliceDatas":[{"type":1,"angle":2}]},)" +
+                           SLOTS5 + "]}";
+  const auto parsed = SavedDataCodec::Parse(text);
+  ASSERT_TRUE(parsed.data) << parsed.error;
+  EXPECT_TRUE(parsed.currentTurnDropped);
+  EXPECT_TRUE(parsed.nextTurnDropped);
+  EXPECT_EQ(parsed.dropped, (std::vector<std::string>{"currentTurn does not stay within positions 0 to 5",
+                                                      "nextTurn is not an object"}));
+  EXPECT_EQ(parsed.data->slotDatas[0].sliceDatas, (std::vector<SliceData>{{SliceType::Slice2, 2}}));
 }
 
 }  // namespace
