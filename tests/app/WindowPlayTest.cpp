@@ -72,8 +72,10 @@ class WindowPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display: the test command runs under xvfb-run";
-    // A returning player, so that every slot takes taps from the start.
+    // A returning player, so that every slot takes taps from the start and a clearing does not
+    // bring up the one-time hint over the board.
     ASSERT_EQ(Run({"prefs", "set", "isTutorialShowed", "1", "--int"}).exitCode, 0);
+    ASSERT_EQ(Run({"prefs", "set", "is_hint_already_showed", "1", "--int"}).exitCode, 0);
   }
   ProcessOutcome Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"--data-dir", data_.Path().string()});
