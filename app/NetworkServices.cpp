@@ -90,6 +90,7 @@ Result<std::unique_ptr<NetworkServices>> NetworkServices::Start(const Settings& 
   remote.url = services->addresses_.remoteConfig;
   remote.fetchTimeout = std::chrono::milliseconds(static_cast<long>(settings.sdk.firebase.fetchTimeoutSeconds * 1000.f));
   remote.http = http;
+  remote.stateFile = DataDirectory::Get() / DesktopRemoteConfig::STATE_FILE_NAME;
   IRemoteConfigService::Install(std::make_shared<DesktopRemoteConfig>(remote, services->firebaseWorker_));
   IFirebaseAnalytics::Install(std::make_shared<DesktopFirebaseAnalytics>(DataDirectory::Get()));
   return services;

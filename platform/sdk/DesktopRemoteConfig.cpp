@@ -3,8 +3,12 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Debug.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sdk/RemoteConfigReply.h"
@@ -14,6 +18,50 @@ namespace {
 
 std::mutex installedMutex;
 std::shared_ptr<IRemoteConfigService> installed;
+
+using Values = std::map<std::string, std::string, std::less<>>;
+
+// The state file's layout; a file of another version is not read.
+constexpr int STATE_VERSION = 1;
+
+nlohmann::json ValuesJson(const Values& values) {
+  nlohmann::json object = nlohmann::json::object();
+  for (const auto& [key, value] : values) object[key] = value;
+  return object;
+}
+
+// A map read back from the state file, held to the limits of a server reply: the file is outside
+// input like the reply it came from.
+Result<Values> ValuesFrom(const nlohmann::json& object, const char* name) {
+  if (!object.is_object()) return Error{fmt::format("\"{}\" is not an object", name)};
+  auto values = RemoteConfigReply::Parse(object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  if (!values) return Error{fmt::format("\"{}\": {}", name, values.ErrorMessage())};
+  return Values(values.Value().begin(), values.Value().end());
+}
+
+Result<DateTime> TimeFrom(const nlohmann::json& document, const char* name) {
+  const auto it = document.find(name);
+  if (it == document.end() || !it->is_number_integer()) return Error{fmt::format("\"{}\" is missing", name)};
+  const auto time = DateTime::FromTicks(it->get<std::int64_t>(), DateTimeKind::Utc);
+  if (!time) return Error{fmt::format("\"{}\" is out of range", name)};
+  return *time;
+}
+
+template <typename Enum, std::size_t N>
+Result<Enum> EnumFrom(const nlohmann::json& document, const char* name, const Enum (&all)[N],
+                      std::string_view (*nameOf)(Enum)) {
+  const auto it = document.find(name);
+  if (it != document.end() && it->is_string()) {
+    for (const Enum value : all) {
+      if (nameOf(value) == it->get<std::string>()) return value;
+    }
+  }
+  return Error{fmt::format("\"{}\" is missing or unknown", name)};
+}
+
+constexpr LastFetchStatus ALL_STATUSES[] = {LastFetchStatus::Success, LastFetchStatus::Failure, LastFetchStatus::Pending};
+constexpr FetchFailureReason ALL_REASONS[] = {FetchFailureReason::Invalid, FetchFailureReason::Throttled,
+                                              FetchFailureReason::Error};
 
 }  // namespace
 
@@ -32,10 +80,15 @@ void IRemoteConfigService::Install(std::shared_ptr<IRemoteConfigService> service
 // job still queued on a shared worker never reaches a destroyed service.
 struct DesktopRemoteConfig::State {
   mutable std::mutex mutex;
-  std::map<std::string, std::string, std::less<>> defaults;
-  std::optional<std::map<std::string, std::string, std::less<>>> fetched;
-  std::map<std::string, std::string, std::less<>> active;
+  Values defaults;
+  std::optional<Values> fetched;
+  Values active;
   RemoteConfigInfo info;
+  // Changed since the state file was last written (never set without a file).
+  bool unsaved = false;
+  std::filesystem::path file;
+  // Held for a whole write, so that the worker's and the destructor's writes never interleave.
+  std::mutex saveMutex;
   std::atomic<bool> closed{false};
   std::atomic<int> requests{0};
 };
@@ -43,9 +96,85 @@ struct DesktopRemoteConfig::State {
 DesktopRemoteConfig::DesktopRemoteConfig(Options options, std::shared_ptr<SdkWorker> worker)
     : options_(std::move(options)),
       worker_(worker ? std::move(worker) : std::make_shared<SdkWorker>("firebase")),
-      state_(std::make_shared<State>()) {}
+      state_(std::make_shared<State>()) {
+  state_->file = options_.stateFile;
+  // Read at once rather than on the worker: the last active values must answer the first reading,
+  // and the file is a few kilobytes.
+  if (!state_->file.empty()) Load(*state_);
+}
 
-DesktopRemoteConfig::~DesktopRemoteConfig() { state_->closed = true; }
+DesktopRemoteConfig::~DesktopRemoteConfig() {
+  state_->closed = true;
+  // The worker drops jobs not yet started when it stops, so a change made just before quitting is
+  // written here.
+  Save(*state_);
+}
+
+void DesktopRemoteConfig::Load(State& state) {
+  std::ifstream in(state.file, std::ios::binary);
+  if (!in) return;  // never written: a first run
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto fail = [&state](const std::string& why) {
+    Debug::LogError(fmt::format("RemoteConfig: {}: cannot be read back ({}); starting without the remembered values",
+                                state.file.string(), why));
+  };
+  nlohmann::json document;
+  try {
+    document = nlohmann::json::parse(text.str());
+  } catch (const nlohmann::json::exception&) {
+    return fail("not JSON");
+  }
+  if (!document.is_object() || document.value("version", 0) != STATE_VERSION) return fail("unknown layout");
+  auto active = ValuesFrom(document.value("active", nlohmann::json()), "active");
+  if (!active) return fail(active.ErrorMessage());
+  std::optional<Values> fetched;
+  if (const auto it = document.find("fetched"); it != document.end() && !it->is_null()) {
+    auto values = ValuesFrom(*it, "fetched");
+    if (!values) return fail(values.ErrorMessage());
+    fetched = std::move(values).Value();
+  }
+  auto fetchTime = TimeFrom(document, "fetchTime");
+  auto throttledEnd = TimeFrom(document, "throttledEndTime");
+  auto status = EnumFrom(document, "lastFetchStatus", ALL_STATUSES, LastFetchStatusName);
+  auto reason = EnumFrom(document, "lastFetchFailureReason", ALL_REASONS, FetchFailureReasonName);
+  for (const std::string* why : {&fetchTime.ErrorMessage(), &throttledEnd.ErrorMessage(), &status.ErrorMessage(),
+                                 &reason.ErrorMessage()}) {
+    if (!why->empty()) return fail(*why);
+  }
+  std::lock_guard lock(state.mutex);
+  state.active = std::move(active).Value();
+  state.fetched = std::move(fetched);
+  state.info.fetchTime = fetchTime.Value();
+  state.info.throttledEndTime = throttledEnd.Value();
+  // A run that ended during a fetch never heard its answer.
+  const bool interrupted = status.Value() == LastFetchStatus::Pending;
+  state.info.lastFetchStatus = interrupted ? LastFetchStatus::Failure : status.Value();
+  state.info.lastFetchFailureReason = interrupted ? FetchFailureReason::Error : reason.Value();
+}
+
+void DesktopRemoteConfig::Save(State& state) {
+  std::lock_guard saving(state.saveMutex);
+  std::string text;
+  {
+    std::lock_guard lock(state.mutex);
+    if (!state.unsaved) return;
+    nlohmann::json document = {
+        {"version", STATE_VERSION},
+        {"active", ValuesJson(state.active)},
+        {"fetched", state.fetched ? ValuesJson(*state.fetched) : nlohmann::json()},
+        {"fetchTime", state.info.fetchTime.Ticks()},
+        {"lastFetchStatus", LastFetchStatusName(state.info.lastFetchStatus)},
+        {"lastFetchFailureReason", FetchFailureReasonName(state.info.lastFetchFailureReason)},
+        {"throttledEndTime", state.info.throttledEndTime.Ticks()},
+    };
+    text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    state.unsaved = false;
+  }
+  if (auto written = AtomicFile::Replace(state.file, text); !written) {
+    Debug::LogError("RemoteConfig: the configuration is not kept for the next run: " + written.ErrorMessage());
+  }
+}
 
 std::string DesktopRemoteConfig::DefaultText(const RemoteDefault& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
@@ -84,6 +213,16 @@ int DesktopRemoteConfig::RequestCount() const { return state_->requests.load(); 
 void DesktopRemoteConfig::Fetch(State& state, const Options& options, std::chrono::seconds cacheExpiration,
                                 const FetchDone& onDone) {
   const DateTime now = DateTime::UtcNow();
+  // Each way out records the outcome and writes it down before the caller hears of it, so a next run
+  // started after the callback sees it.
+  const auto complete = [&](TaskOutcome outcome) {
+    {
+      std::lock_guard lock(state.mutex);
+      state.unsaved = !state.file.empty();
+    }
+    Save(state);
+    if (onDone && !state.closed) onDone(outcome);
+  };
   const auto finish = [&](TaskOutcome outcome, LastFetchStatus status, FetchFailureReason reason) {
     {
       std::lock_guard lock(state.mutex);
@@ -91,7 +230,7 @@ void DesktopRemoteConfig::Fetch(State& state, const Options& options, std::chron
       state.info.lastFetchFailureReason = reason;
       if (status == LastFetchStatus::Success) state.info.fetchTime = now;
     }
-    if (onDone && !state.closed) onDone(outcome);
+    complete(outcome);
   };
   const auto failed = [&](const std::string& why) {
     if (options.logFailures) Debug::LogError("RemoteConfig: fetch failed: " + why);
@@ -102,8 +241,9 @@ void DesktopRemoteConfig::Fetch(State& state, const Options& options, std::chron
     if (now < state.info.throttledEndTime) {
       state.info.lastFetchStatus = LastFetchStatus::Failure;
       state.info.lastFetchFailureReason = FetchFailureReason::Throttled;
-    } else if (cacheExpiration.count() > 0 && state.fetched &&
+    } else if (cacheExpiration.count() > 0 && state.info.fetchTime > RemoteConfigInfo{}.fetchTime &&
                now < state.info.fetchTime.AddSeconds(static_cast<double>(cacheExpiration.count()))) {
+      // The last successful fetch is recent enough, whether its values still wait or were activated.
       state.info.lastFetchStatus = LastFetchStatus::Success;
       state.info.lastFetchFailureReason = FetchFailureReason::Invalid;
     } else {
@@ -117,13 +257,9 @@ void DesktopRemoteConfig::Fetch(State& state, const Options& options, std::chron
   }
   if (early == LastFetchStatus::Failure) {
     failed("throttled by the server's earlier reply");
-    if (onDone && !state.closed) onDone(TaskOutcome::Faulted);
-    return;
+    return complete(TaskOutcome::Faulted);
   }
-  if (early == LastFetchStatus::Success) {
-    if (onDone && !state.closed) onDone(TaskOutcome::Completed);
-    return;
-  }
+  if (early == LastFetchStatus::Success) return complete(TaskOutcome::Completed);
   if (options.url.empty()) {
     failed("no remote configuration address is set");
     return finish(TaskOutcome::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error);
@@ -176,10 +312,18 @@ RemoteConfigInfo DesktopRemoteConfig::Info() const {
 }
 
 bool DesktopRemoteConfig::ActivateAsync() {
-  std::lock_guard lock(state_->mutex);
-  if (!state_->fetched) return false;
-  state_->active = std::move(*state_->fetched);
-  state_->fetched.reset();
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->fetched) return false;
+    state_->active = std::move(*state_->fetched);
+    state_->fetched.reset();
+    if (state_->file.empty()) return true;
+    state_->unsaved = true;
+  }
+  // The file is written on the worker; the destructor writes it should the worker not get to it.
+  worker_->Post([state = state_] {
+    if (!state->closed) Save(*state);
+  });
   return true;
 }
 

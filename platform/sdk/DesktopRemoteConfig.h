@@ -1,11 +1,15 @@
 // The desktop stand-in for the remote-configuration service: fetches a JSON map of key to text from
 // a configured address over HTTP(S) on the Firebase worker thread, keeps defaults, fetched and active
 // values, reports the last fetch (a 429 reply throttles further fetches until its Retry-After), and
-// reads values as the real service does.
+// reads values as the real service does. With a state file it remembers, as the real service does on
+// the device, the active and last fetched values, the fetch information and the throttle end across
+// runs: a start inside a throttle window is refused without a request, and the last active values read
+// back before any fetch.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,10 +38,18 @@ class DesktopRemoteConfig final : public IRemoteConfigService {
     HttpClientOptions http;
     // Writes a line for each failed fetch saying why (the kit's own lines say only that it failed).
     bool logFailures = true;
+    // Where the values and the fetch information are kept across runs (STATE_FILE_NAME in the data
+    // directory for the game); empty: in memory only.
+    std::filesystem::path stateFile;
   };
 
+  static constexpr const char* STATE_FILE_NAME = "remote_config_state.json";
+
+  // Reads the state file back at once (a missing file is a first run; an unreadable or malformed one
+  // is logged and replaced at the next change). Later writes run on the worker.
   explicit DesktopRemoteConfig(Options options, std::shared_ptr<SdkWorker> worker = nullptr);
-  // Stops a fetch in progress (its transfer is aborted); completions not yet run are not run.
+  // Stops a fetch in progress (its transfer is aborted); completions not yet run are not run. A change
+  // whose write had not run yet is written before it returns.
   ~DesktopRemoteConfig() override;
 
   void SetDefaults(const RemoteDefaults& defaults) override;
@@ -58,6 +70,9 @@ class DesktopRemoteConfig final : public IRemoteConfigService {
   struct State;
   static void Fetch(State& state, const Options& options, std::chrono::seconds cacheExpiration,
                     const FetchDone& onDone);
+  // Writes the state file when something changed since the last write; any thread, one at a time.
+  static void Save(State& state);
+  static void Load(State& state);
 
   Options options_;
   std::shared_ptr<SdkWorker> worker_;

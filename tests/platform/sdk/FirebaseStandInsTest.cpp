@@ -11,6 +11,7 @@
 #include "platform/sdk/DesktopFirebaseApp.h"
 #include "platform/sdk/DesktopRemoteConfig.h"
 #include "platform/sdk/RemoteConfigReply.h"
+#include "support/TempDirectory.h"
 #include "tools/devserver/DevServer.h"
 
 namespace sixths {
@@ -190,6 +191,114 @@ TEST_F(RemoteConfigServiceTest, CacheExpiryServesRecentValuesWithoutAsking) {
   EXPECT_EQ(service_->RequestCount(), 1);
   EXPECT_EQ(FetchAndWait(*service_, 0s), TaskOutcome::Completed);
   EXPECT_EQ(service_->RequestCount(), 2);
+}
+
+TEST_F(RemoteConfigServiceTest, CacheExpiryStillHoldsAfterActivation) {
+  ASSERT_EQ(FetchAndWait(*service_), TaskOutcome::Completed);
+  EXPECT_TRUE(service_->ActivateAsync());
+  EXPECT_EQ(FetchAndWait(*service_, 3600s), TaskOutcome::Completed);
+  EXPECT_EQ(service_->RequestCount(), 1);
+  Advance(3600s);
+  EXPECT_EQ(FetchAndWait(*service_, 3600s), TaskOutcome::Completed);
+  EXPECT_EQ(service_->RequestCount(), 2);
+}
+
+// Each "start" is a new service over the same state file, as a new run of the game is.
+class RemoteConfigAcrossRunsTest : public RemoteConfigServiceTest {
+ protected:
+  std::unique_ptr<DesktopRemoteConfig> Start() {
+    DesktopRemoteConfig::Options options;
+    options.stateFile = StateFile();
+    return Make(options);
+  }
+  [[nodiscard]] std::filesystem::path StateFile() const { return data_.Path() / DesktopRemoteConfig::STATE_FILE_NAME; }
+  TempDirectory data_;
+};
+
+TEST_F(RemoteConfigAcrossRunsTest, AThrottledStartMakesNoRequestOnTheNextStart) {
+  server_.QueueReply(DevRoute::RemoteConfig, DevReply::Throttled(3600));
+  server_.SetRemoteConfig({{"inter_delay", "45"}});
+  {
+    auto first = Start();
+    EXPECT_EQ(FetchAndWait(*first), TaskOutcome::Faulted);
+  }
+  ASSERT_EQ(server_.Requests(DevRoute::RemoteConfig).size(), 1u);
+
+  Advance(600s);
+  auto second = Start();
+  const auto info = second->Info();
+  EXPECT_EQ(info.lastFetchStatus, LastFetchStatus::Failure);
+  EXPECT_EQ(info.lastFetchFailureReason, FetchFailureReason::Throttled);
+  EXPECT_EQ(info.throttledEndTime, now_.AddSeconds(3000));
+  EXPECT_EQ(FetchAndWait(*second), TaskOutcome::Faulted);
+  EXPECT_EQ(second->Info().lastFetchFailureReason, FetchFailureReason::Throttled);
+  EXPECT_EQ(server_.Requests(DevRoute::RemoteConfig).size(), 1u);
+  second.reset();
+
+  Advance(3000s);
+  auto third = Start();
+  EXPECT_EQ(FetchAndWait(*third), TaskOutcome::Completed);
+  EXPECT_EQ(server_.Requests(DevRoute::RemoteConfig).size(), 2u);
+}
+
+TEST_F(RemoteConfigAcrossRunsTest, ActiveAndFetchedValuesAndTheCacheAgeComeBack) {
+  server_.SetRemoteConfig({{"inter_delay", "45"}});
+  {
+    auto first = Start();
+    first->SetDefaults({{"inter_delay", std::string("30")}});
+    ASSERT_EQ(FetchAndWait(*first), TaskOutcome::Completed);
+    EXPECT_TRUE(first->ActivateAsync());
+    server_.SetRemoteConfig({{"inter_delay", "60"}});
+    ASSERT_EQ(FetchAndWait(*first), TaskOutcome::Completed);
+    // Destroyed with the second fetch waiting unactivated.
+  }
+  const DateTime fetchedAt = now_;
+  server_.Stop();  // the next start has no network
+  Advance(60s);
+
+  auto second = Start();
+  EXPECT_EQ(second->GetValue("inter_delay").StringValue(), "45");
+  EXPECT_EQ(second->GetValue("inter_delay").Source(), ValueSource::RemoteValue);
+  EXPECT_EQ(second->Info().fetchTime, fetchedAt);
+  EXPECT_EQ(second->Info().lastFetchStatus, LastFetchStatus::Success);
+  EXPECT_EQ(FetchAndWait(*second, 3600s), TaskOutcome::Completed);  // served from the cache
+  EXPECT_EQ(second->RequestCount(), 0);
+  EXPECT_TRUE(second->ActivateAsync());
+  EXPECT_EQ(second->GetValue("inter_delay").StringValue(), "60");
+  second.reset();
+
+  EXPECT_EQ(Start()->GetValue("inter_delay").StringValue(), "60");
+}
+
+TEST_F(RemoteConfigAcrossRunsTest, AnUnusableStateFileIsLoggedAndReplaced) {
+  const std::vector<std::pair<const char*, std::string>> rows = {
+      {"not JSON", "{\"active\": "},
+      {"another layout", R"({"version": 99})"},
+      {"a value that is not a text", R"({"version": 1, "active": {"k": [1]}, "fetched": null, "fetchTime": 0,
+          "lastFetchStatus": "Success", "lastFetchFailureReason": "Invalid", "throttledEndTime": 0})"},
+      {"a time out of range", R"({"version": 1, "active": {}, "fetched": null, "fetchTime": -5,
+          "lastFetchStatus": "Success", "lastFetchFailureReason": "Invalid", "throttledEndTime": 0})"},
+  };
+  for (const auto& [name, text] : rows) {
+    SCOPED_TRACE(name);
+    data_.WriteFile(DesktopRemoteConfig::STATE_FILE_NAME, text);
+    log_->Clear();
+    auto service = Start();
+    ASSERT_EQ(log_->Lines().size(), 1u);
+    EXPECT_TRUE(log_->Lines()[0].starts_with("RemoteConfig: " + StateFile().string() + ": cannot be read back"))
+        << log_->Lines()[0];
+    EXPECT_EQ(service->GetValue("k").Source(), ValueSource::StaticValue);
+    EXPECT_EQ(service->Info().fetchTime, RemoteConfigInfo{}.fetchTime);
+  }
+  server_.SetRemoteConfig({{"k", "v"}});
+  {
+    auto service = Start();
+    ASSERT_EQ(FetchAndWait(*service), TaskOutcome::Completed);
+    service->ActivateAsync();
+  }
+  log_->Clear();
+  EXPECT_EQ(Start()->GetValue("k").StringValue(), "v");
+  EXPECT_TRUE(log_->Lines().empty());
 }
 
 TEST_F(RemoteConfigServiceTest, DestroyingTheServiceAbortsItsFetch) {
