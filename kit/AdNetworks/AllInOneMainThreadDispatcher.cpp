@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/engine/CallbackGuard.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -18,7 +19,13 @@ std::recursive_mutex AllInOneMainThreadDispatcher::_executionQueueLock;
 std::deque<AllInOneMainThreadDispatcher::QueuedWork> AllInOneMainThreadDispatcher::_executionQueue;
 Ref<AllInOneMainThreadDispatcher> AllInOneMainThreadDispatcher::_instance;
 
-void AllInOneMainThreadDispatcher::Enqueue(std::function<void()> action) { Enqueue(RunOnce(std::move(action))); }
+void AllInOneMainThreadDispatcher::Enqueue(std::function<void()> action) {
+  if (!action) return;
+  std::lock_guard lock(_executionQueueLock);
+  _executionQueue.push_back([action = std::move(action)] {
+    GuardEntry("AllInOneMainThreadDispatcher.Enqueue", action);
+  });
+}
 
 void AllInOneMainThreadDispatcher::Enqueue(Routine routine) {
   // The routine is started later on the main thread; std::function needs a copyable target.
@@ -64,11 +71,6 @@ void AllInOneMainThreadDispatcher::OnDestroy() {
   _instance = nullptr;
   std::lock_guard lock(_executionQueueLock);
   _executionQueue.clear();
-}
-
-Routine AllInOneMainThreadDispatcher::RunOnce(std::function<void()> action) {
-  if (action) action();
-  co_return;
 }
 
 void AllInOneMainThreadDispatcher::EnsureResetHook() {

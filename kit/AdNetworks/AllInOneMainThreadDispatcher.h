@@ -1,5 +1,6 @@
 // Runs queued work on the main thread during its per-frame update. Work triggered on an SDK callback
-// thread (an interstitial closing, say) is handed over here; Enqueue may be called from any thread.
+// thread (an interstitial closing, say) is handed over here: the static Enqueue(action) may be called
+// from any thread and needs no dispatcher in hand, so the caller resolves no Ref off the main thread.
 // The queue is shared by every dispatcher and guarded by one re-entrant lock, held for each enqueue
 // and for the whole drain, so work enqueued by a queued action runs in the same drain.
 #pragma once
@@ -20,12 +21,14 @@ class AllInOneMainThreadDispatcher : public Behaviour {
   AllInOneMainThreadDispatcher() = default;
   AllInOneMainThreadDispatcher(const AllInOneMainThreadDispatcher& other) : Behaviour(other) {}
 
-  // Queues `action`; it runs inside the next drain, in queue order with the other queued work.
-  void Enqueue(std::function<void()> action);
-  // Queues the start of `routine` on this dispatcher's component.
+  // Queues `action` from any thread; it runs inside the next drain, in queue order with the other
+  // queued work. An exception from it is logged and the drain goes on.
+  static void Enqueue(std::function<void()> action);
+  // Queues the start of `routine` on this dispatcher's component (skipped if it is gone by then).
+  // Any thread may call it on a dispatcher it was handed on the main thread while that one lives.
   void Enqueue(Routine routine);
 
-  // A dispatcher has started and is still alive.
+  // A dispatcher has started and is still alive. This and Instance() resolve a Ref: main thread only.
   [[nodiscard]] static bool Exists();
   // The first dispatcher that started and is still alive; when there is none, an error line says so
   // and the result is nullptr.
@@ -39,7 +42,6 @@ class AllInOneMainThreadDispatcher : public Behaviour {
  private:
   using QueuedWork = std::function<void()>;
 
-  static Routine RunOnce(std::function<void()> action);
   static void EnsureResetHook();
 
   static std::recursive_mutex _executionQueueLock;

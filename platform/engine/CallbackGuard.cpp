@@ -10,15 +10,24 @@
 
 namespace sixths {
 
-void ReportCallbackException(const Behaviour& behaviour, const char* callback, const std::exception_ptr& error) {
-  std::string what = "unknown exception";
+namespace {
+std::string WhatOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    what = e.what();
+    return e.what();
   } catch (...) {
   }
-  Debug::LogError(fmt::format("{}.{}: exception: {}", TypeRegistry::NameOf(behaviour), callback, what));
+  return "unknown exception";
+}
+}  // namespace
+
+void ReportCallbackException(const Behaviour& behaviour, const char* callback, const std::exception_ptr& error) {
+  Debug::LogError(fmt::format("{}.{}: exception: {}", TypeRegistry::NameOf(behaviour), callback, WhatOf(error)));
+}
+
+void ReportEntryException(std::string_view entry, const std::exception_ptr& error) {
+  Debug::LogError(fmt::format("{}: exception: {}", entry, WhatOf(error)));
 }
 
 }  // namespace sixths

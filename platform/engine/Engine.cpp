@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/ManualClock.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/RoutineScheduler.h"
@@ -41,6 +42,7 @@ struct FrameScope {
 }  // namespace
 
 void Engine::Step() {
+  SIXTHS_ASSERT_MAIN_THREAD();
   State& s = S();
   {
     FrameScope frame;
@@ -81,6 +83,7 @@ void Engine::Step() {
 bool Engine::InFrame() { return S().inFrame; }
 
 void Engine::Reset() {
+  MainThread::Claim();
   State& s = S();
   World::Clear();
   RoutineScheduler::Clear();
@@ -103,15 +106,20 @@ void Engine::UseClock(std::unique_ptr<Clock> clock) { Time::UseClock(std::move(c
 
 ManualClock* Engine::manualClock() { return dynamic_cast<ManualClock*>(&Time::clock()); }
 
-void Engine::SetInputHook(Hook hook) { S().input = std::move(hook); }
+void Engine::SetInputHook(Hook hook) {
+  SIXTHS_ASSERT_MAIN_THREAD();
+  S().input = std::move(hook);
+}
 
 std::uint64_t Engine::AddPollHook(Hook hook) {
+  SIXTHS_ASSERT_MAIN_THREAD();
   const std::uint64_t id = S().nextPollId++;
   S().polls.emplace_back(id, std::move(hook));
   return id;
 }
 
 void Engine::RemovePollHook(std::uint64_t id) {
+  SIXTHS_ASSERT_MAIN_THREAD();
   auto& polls = S().polls;
   for (auto& [hookId, hook] : polls) {
     // Cleared in place, erased below only when not inside the poll loop's own walk.
@@ -120,6 +128,9 @@ void Engine::RemovePollHook(std::uint64_t id) {
   if (!S().inFrame) std::erase_if(polls, [](const auto& entry) { return !entry.second; });
 }
 
-void Engine::AddResetHook(Hook hook) { ResetHooks().push_back(std::move(hook)); }
+void Engine::AddResetHook(Hook hook) {
+  SIXTHS_ASSERT_MAIN_THREAD();
+  ResetHooks().push_back(std::move(hook));
+}
 
 }  // namespace sixths

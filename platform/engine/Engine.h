@@ -1,6 +1,7 @@
 // The frame loop. Engine::Step runs one whole frame in the order written once in Engine.cpp; the app
 // calls it in its main loop, tests call it through the fixture. Engine::Reset brings the whole
 // runtime back to its start state between tests. Other subsystems plug in through the hooks here.
+// Every call here is main-thread only (MainThread.h); Reset makes the calling thread the owner.
 #pragma once
 
 #include <cstdint>

@@ -5,12 +5,14 @@
 namespace sixths {
 
 ObjectId ObjectTable::Register(Object* obj) {
+  SIXTHS_ASSERT_MAIN_THREAD();
   ObjectId id = Reserve();
   Bind(id, obj);
   return id;
 }
 
 ObjectId ObjectTable::Reserve() {
+  SIXTHS_ASSERT_MAIN_THREAD();
   std::uint32_t index;
   if (!free_.empty()) {
     index = free_.back();
@@ -27,11 +29,13 @@ ObjectId ObjectTable::Reserve() {
 }
 
 void ObjectTable::Bind(ObjectId id, Object* obj) {
+  SIXTHS_ASSERT_MAIN_THREAD();
   assert(id.index < slots_.size() && slots_[id.index].generation == id.generation && "binding a stale id");
   slots_[id.index].object = obj;
 }
 
 void ObjectTable::Unregister(ObjectId id) {
+  SIXTHS_ASSERT_MAIN_THREAD();
   if (id.IsNull() || id.index >= slots_.size()) return;
   Slot& slot = slots_[id.index];
   if (slot.generation != id.generation || !slot.used) return;

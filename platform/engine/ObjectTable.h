@@ -1,11 +1,13 @@
 // The table from ObjectId to live object that every handle resolves through. The world registers
 // each GameObject and Component here when it is made and unregisters it when it is destroyed;
-// Ref<T> and the event, routine and tween machinery look objects up here at each use.
+// Ref<T> and the event, routine and tween machinery look objects up here at each use. Main thread
+// only (MainThread.h): nothing here locks.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/MainThread.h"
 #include "platform/engine/ObjectId.h"
 
 namespace sixths {
@@ -24,6 +26,7 @@ class ObjectTable {
 
   // The live object with this id, or nullptr when the id is null, stale or was never issued.
   [[nodiscard]] static Object* Resolve(ObjectId id) {
+    SIXTHS_ASSERT_MAIN_THREAD();
     const auto& slots = Slots();
     if (id.index >= slots.size()) return nullptr;
     const Slot& slot = slots[id.index];

@@ -1,6 +1,7 @@
 // Ref<T> is how code outside an object's owner holds on to it: an id that is resolved at each use and
 // reads as empty once the object is destroyed, so no raw pointer has to survive a frame. Works for
-// GameObjects, components and interfaces that components implement.
+// GameObjects, components and interfaces that components implement. Main thread only, like everything
+// it resolves: another thread hands work over as platform/engine/MainThread.h describes.
 #pragma once
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "platform/engine/CallbackGuard.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/ObjectTable.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/RoutineScheduler.h"
@@ -272,6 +273,7 @@ void World::OnEnabledChanged(Behaviour& behaviour) {
 // -------------------------------------------------------------------------------------------- creation
 
 GameObject* World::NewObject(std::string name, bool isTemplate, std::size_t componentCapacity) {
+  SIXTHS_ASSERT_MAIN_THREAD();
   State& s = S();
   auto* object = new GameObject(std::move(name));
   object->components_.reserve(std::max<std::size_t>(componentCapacity, 1));
@@ -458,6 +460,7 @@ struct World::Destroyer {
 };
 
 void World::QueueDestroy(Object* object, float delay) {
+  SIXTHS_ASSERT_MAIN_THREAD();
   if (object == nullptr) return;
   if (Kinds::IsTransform(object)) {
     Debug::LogError("Destroy: a Transform cannot be destroyed on its own; destroy its GameObject instead");
@@ -471,6 +474,7 @@ void World::QueueDestroy(Object* object, float delay) {
 }
 
 void World::DestroyNow(Object* object) {
+  SIXTHS_ASSERT_MAIN_THREAD();
   if (object == nullptr) return;
   if (auto* gameObject = Kinds::AsGameObject(object)) {
     Destroyer::DestroyTree(*gameObject);
@@ -562,6 +566,7 @@ void World::UnlistFramePhases(Behaviour& behaviour) {
 // ---------------------------------------------------------------------------------------------- copies
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+  SIXTHS_ASSERT_MAIN_THREAD();
   // The tree in depth-first order, each entry with the index of its parent's entry (-1: the root).
   Scratch<const GameObject*> sources;
   Scratch<int> parentOf;

@@ -1,6 +1,7 @@
 // The world: owner of every GameObject, keeper of the behaviour lists, and the one place where the
 // lifecycle rules (wake-up, enable/disable, Start, destruction) are applied. GameObject, Behaviour,
-// SceneManager and Engine call into it; game and kit code use those classes instead.
+// SceneManager and Engine call into it; game and kit code use those classes instead. Main thread only
+// (MainThread.h); debug builds assert it where objects are made, copied and destroyed.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,17 +26,21 @@ class DispatcherTest : public EngineFixture {
   std::vector<std::string> ran;
 };
 
+// The worker needs no dispatcher in hand (it would have to resolve a Ref off the main thread); an
+// action that throws is logged and the ones after it still run in the same drain.
 TEST_F(DispatcherTest, ActionsFromAWorkerThreadRunInOrderDuringTheNextFrame) {
-  AllInOneMainThreadDispatcher* dispatcher = MakeDispatcher();
+  MakeDispatcher();
   StepFrames(1);
   std::thread worker([&] {
-    dispatcher->Enqueue([&] { ran.push_back("first"); });
-    dispatcher->Enqueue([&] { ran.push_back("second"); });
+    AllInOneMainThreadDispatcher::Enqueue([&] { ran.push_back("first"); });
+    AllInOneMainThreadDispatcher::Enqueue([] { throw std::runtime_error("bad remote value"); });
+    AllInOneMainThreadDispatcher::Enqueue([&] { ran.push_back("second"); });
   });
   worker.join();
   EXPECT_THAT(ran, IsEmpty());
   StepFrames(1);
   EXPECT_THAT(ran, ElementsAre("first", "second"));
+  EXPECT_TRUE(LogContains("AllInOneMainThreadDispatcher.Enqueue: exception: bad remote value"));
 }
 
 TEST_F(DispatcherTest, WorkQueuedByAQueuedActionRunsInTheSameDrain) {
