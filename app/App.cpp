@@ -151,7 +151,10 @@ int App::RunGame(const Settings& settings, NetworkServices& network) {
   // Without a window nothing draws the clearing effects' particles.
   ExplosionEffect::SetBuildsParts(!options_.headless);
   const QuitSignals signals;
-  SceneManager::RegisterScene(std::string(GameScene::NAME), [this, &settings] { buildScene_(settings); });
+  // A script drives the game like a developer at the keyboard: the developer keys are on for it.
+  Settings sceneSettings = settings;
+  if (options_.script) sceneSettings.application.developerKeys = true;
+  SceneManager::RegisterScene(std::string(GameScene::NAME), [this, &sceneSettings] { buildScene_(sceneSettings); });
   SceneManager::LoadScene(GameScene::NAME);
 
   if (options_.script) {

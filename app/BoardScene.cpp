@@ -120,6 +120,7 @@ MainController& BoardScene::Build(const Settings& settings) {
   explosion->AddComponent<ExplosionEffect>();
 
   auto* controller = GameObject::Create("MainController")->AddComponent<MainController>();
+  controller->developerKeys = settings.application.developerKeys;
   controller->sliceExplosion = explosion;
   for (int kind = 0; kind < SLICE_TYPE_COUNT; ++kind) {
     const auto type = static_cast<SliceType>(kind);

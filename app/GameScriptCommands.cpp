@@ -68,7 +68,8 @@ void GameScriptCommands::Register(ScriptRunner& runner) {
       // A button of the interface first, else a world object that takes taps (a slot).
       auto clicked = UiInput::Click(name);
       if (clicked || TapNamed(name)) return;
-      Debug::LogError(fmt::format("script: {} {}: {}", CLICK, name, clicked.ErrorMessage()));
+      // The click's own message already names the command and the object.
+      Debug::LogError("script: " + clicked.ErrorMessage());
     });
   });
   runner.Register(KEY, [](const ScriptRunner::Arguments& args) {

@@ -22,8 +22,10 @@ void RenderScriptCommands::Register(ScriptRunner& runner) {
           "under xvfb-run when there is no display)");
     }
     return ScriptRunner::Parsed::Run([this, path = args.rest] {
+      ReportWritten();
+      // Named in the log once the file is on disk, never before: a write that fails is reported
+      // by Finish instead.
       pending_.emplace_back(path, backend_.RequestScreenshot(path));
-      Debug::Log("Screenshot: " + path);
     });
   });
   runner.Register(TAP, [this](const ScriptRunner::Arguments& args) {
@@ -38,9 +40,33 @@ void RenderScriptCommands::Register(ScriptRunner& runner) {
     const double py = y.value();
     if (px > MAX_COORDINATE || py > MAX_COORDINATE) return usage();
     return ScriptRunner::Parsed::Run([this, point = PixelPoint{static_cast<float>(px), static_cast<float>(py)}] {
+      ReportWritten();
+      // The window's size is known only while the script runs (it may have been resized).
+      const PixelSize size = backend_.OutputSize();
+      if (point.x >= static_cast<float>(size.width) || point.y >= static_cast<float>(size.height)) {
+        Debug::LogError(fmt::format("script: tap {} {}: outside the {}x{} window, so it reaches nothing",
+                                    NumberText::ToText(point.x), NumberText::ToText(point.y), size.width, size.height));
+      }
       input_.Tap(point);
     });
   });
+}
+
+void RenderScriptCommands::ReportWritten() {
+  // In request order: a later file written first waits for the earlier ones to be named.
+  while (!pending_.empty()) {
+    auto& [path, result] = pending_.front();
+    if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    // A failed or abandoned write stays for Finish to report.
+    try {
+      if (!result.get()) return;
+    } catch (const std::future_error&) {
+      return;
+    }
+    Debug::Log("Screenshot: " + path);
+    pending_.erase(pending_.begin());
+    ++finished_;
+  }
 }
 
 std::vector<std::string> RenderScriptCommands::Finish() {
@@ -55,7 +81,11 @@ std::vector<std::string> RenderScriptCommands::Finish() {
     } catch (const std::future_error&) {
       error = "screenshot " + path + " was not taken: the run ended before another frame was drawn";
     }
-    if (!error.empty()) failures.push_back(error);
+    if (error.empty()) {
+      Debug::Log("Screenshot: " + path);
+    } else {
+      failures.push_back(error);
+    }
     ++finished_;
   }
   pending_.clear();

@@ -1,7 +1,8 @@
 // The script commands of the window: `screenshot FILE` (a PNG of the frame being drawn) and
 // `tap X Y` (a press and release at output pixel X, Y, through the same routing as the mouse). A
 // screenshot in a headless run is refused when the script loads, with a message that says why.
-// Screenshots are written off the main thread; Finish waits for them and reports any that failed.
+// Screenshots are written off the main thread; each is logged once it is on disk, and Finish waits
+// for the rest and reports any that failed.
 #pragma once
 
 #include <string>
@@ -28,6 +29,9 @@ class RenderScriptCommands {
   [[nodiscard]] std::size_t ScreenshotsTaken() const { return pending_.size() + finished_; }
 
  private:
+  // Logs "Screenshot: FILE" for each file written so far, in the order they were asked for.
+  void ReportWritten();
+
   IRenderBackend& backend_;
   WindowInput& input_;
   std::vector<std::pair<std::string, ScreenshotResult>> pending_;

@@ -37,7 +37,9 @@ Result<std::unique_ptr<WindowSession>> WindowSession::Open(const Options& option
     session->audio_ = std::make_unique<SdlAudioBackend>();
   }
   if (const Result<void> opened = session->backend_->Open(window); !opened) {
-    return Error{opened.ErrorMessage() + (options.headless ? "" : "; run it under xvfb-run, or with --headless")};
+    // The hint helps only when there is no display; a missing font or renderer is not mended by it.
+    const bool noDisplay = opened.ErrorCode() == IRenderBackend::OPEN_ERROR_NO_DISPLAY;
+    return Error{opened.ErrorMessage() + (noDisplay ? "; run it under xvfb-run, or with --headless" : "")};
   }
   Screen::Reset();
   Screen::SetSafeAreaInsets(options.safeArea ? *options.safeArea : settings.window.safeArea.Insets());

@@ -71,9 +71,11 @@ void MainController::Start() {
 }
 
 void MainController::Update() {
-  if (Input::GetKeyDown(KeyCode::O)) OutofMove();
-  if (Input::GetKeyDown(KeyCode::Q)) OnQuitGame();
-  if (Input::GetKeyDown(KeyCode::U)) onUnlockedScreenKey();
+  if (developerKeys) {
+    if (Input::GetKeyDown(KeyCode::O)) OutofMove();
+    if (Input::GetKeyDown(KeyCode::Q)) OnQuitGame();
+    if (Input::GetKeyDown(KeyCode::U)) onUnlockedScreenKey();
+  }
   if (Input::GetKeyDown(KeyCode::Escape)) Application::Quit();
 }
 

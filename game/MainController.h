@@ -83,6 +83,8 @@ class MainController : public Behaviour {
   Color progressColor = Color::white();
   // The looks of the pieces; index 0 is always unlocked.
   std::vector<Sprite> sliceCollection;
+  // The developer keys O, Q and U act only when this is on; escape always quits.
+  bool developerKeys = false;
 
   // --- state
   int fullScore = 0;
@@ -117,7 +119,7 @@ class MainController : public Behaviour {
   Event<Feedback> onFeedback;
   // A clearing emptied a neighbouring slot (the one-time hint screen).
   Event<> onHintScreenRequested;
-  // The developer key U (the look-unlocked screen).
+  // The developer key U (the look-unlocked screen), when developerKeys is on.
   Event<> onUnlockedScreenKey;
   // Asked on every slot tap; false ignores the tap (the tutorial points at one slot at a time).
   std::function<bool(const Slot&)> tapGate;

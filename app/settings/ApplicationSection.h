@@ -12,9 +12,14 @@ namespace sixths {
 struct ApplicationSection {
   // The package id: the store page's "?id=" and the reward server's package parameter.
   std::string packageId = Application::IDENTIFIER_DEFAULT;
+  // The developer keys O (out of moves), Q (save now) and U (look-unlocked screen). Off for players:
+  // a phone has no such keys, and O on a desktop keyboard throws the game away. Script runs have
+  // them whatever this says.
+  bool developerKeys = false;
 
   void Read(SettingsReader& reader) {
     reader.Read("packageId", packageId);
+    reader.Read("developerKeys", developerKeys);
     if (packageId.empty()) reader.Invalid("packageId", "must not be empty");
   }
 };

@@ -25,6 +25,9 @@ class IRenderBackend {
  public:
   virtual ~IRenderBackend() = default;
 
+  // The error code of an Open that failed for want of a display (none set, or it refused us).
+  static constexpr int OPEN_ERROR_NO_DISPLAY = 1;
+
   // Creates the window (or nothing, for the null back-end), or says why it could not; nothing else
   // may be called after a failure.
   [[nodiscard]] virtual Result<void> Open(const WindowOptions& options) = 0;

@@ -108,7 +108,7 @@ bool SdlRenderBackend::HasGpuDevice() {
 Result<void> SdlRenderBackend::Open(const WindowOptions& options) {
   // Touch makes its own events; the mouse events SDL would synthesise from it are dropped below.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{std::string("cannot start the video system: ") + SDL_GetError()};
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{std::string("cannot start the video system: ") + SDL_GetError(), OPEN_ERROR_NO_DISPLAY};
   videoInitialised_ = true;
   // Without a display SDL falls back to drivers that show nothing; a player would see no window at
   // all. Only someone who asks for such a driver by name gets it.
@@ -117,9 +117,9 @@ Result<void> SdlRenderBackend::Open(const WindowOptions& options) {
   if ((driverName == "offscreen" || driverName == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     // DISPLAY set and still no X driver: the server refused or is not there.
     if (const char* display = SDL_getenv("DISPLAY"); display != nullptr && *display != '\0') {
-      return Error{std::string("cannot connect to the display ") + display};
+      return Error{std::string("cannot connect to the display ") + display, OPEN_ERROR_NO_DISPLAY};
     }
-    return Error{"no display to open a window on (DISPLAY is not set)"};
+    return Error{"no display to open a window on (DISPLAY is not set)", OPEN_ERROR_NO_DISPLAY};
   }
   if (TTF_Init() != 0) return Error{std::string("cannot start the font renderer: ") + TTF_GetError()};
   ttfInitialised_ = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SixthsProcess.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDirectory.h"
 
 namespace sixths {
@@ -99,6 +100,25 @@ TEST_F(SixthsBinaryTest, BadArgumentsExitTwo) {
   const auto help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+TEST_F(SixthsBinaryTest, AScriptClickOnNoSuchButtonNamesItOnce) {
+  const auto script = files_.WriteFile("click.txt", "wait 0.5\nclick NoSuchButton\nwait 0.1\nquit\n");
+  const auto outcome = Run({"--headless", "--script", script.string()});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("script: click NoSuchButton: no active object has this name\n"), std::string::npos)
+      << outcome.err;
+  const auto first = outcome.err.find("click NoSuchButton");
+  EXPECT_EQ(outcome.err.find("click NoSuchButton", first + 1), std::string::npos) << outcome.err;
+}
+
+TEST_F(SixthsBinaryTest, ADisplayThatCannotBeReachedSuggestsXvfb) {
+  test::ScopedEnv display("DISPLAY");
+  ::setenv("DISPLAY", ":9871", 1);
+  const auto outcome = Run({"--seconds", "1"});
+  EXPECT_NE(outcome.exitCode, 0);
+  EXPECT_NE(outcome.err.find("cannot connect to the display :9871; run it under xvfb-run"), std::string::npos)
+      << outcome.err;
 }
 
 }  // namespace

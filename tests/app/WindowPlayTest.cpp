@@ -130,6 +130,19 @@ TEST_F(WindowPlayTest, PiecesTappedIntoSlotsShowWhereTheyWerePlaced) {
   EXPECT_GE(placed, 5);
 }
 
+TEST_F(WindowPlayTest, TapsOutsideTheWindowWarnAndOnlyWrittenScreenshotsAreAnnounced) {
+  const std::string unwritable = (data_.Path() / "no-such-folder" / "x.png").string();
+  const std::string script = "wait 0.3\ntap 5000 10\ntap 100 936\ntap 431 935\nscreenshot " + unwritable +
+                             "\nscreenshot " + Shot("good") + "\nwait 0.3\nquit\n";
+  const ProcessOutcome outcome = Play(script);
+  EXPECT_NE(outcome.err.find("script: tap 5000 10: outside the 432x936 window"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("script: tap 100 936: outside the 432x936 window"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err.find("script: tap 431 935"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("cannot write screenshot " + unwritable), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.out.find("Screenshot: " + unwritable), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("Screenshot: " + Shot("good") + "\n"), std::string::npos) << outcome.out;
+}
+
 TEST_F(WindowPlayTest, AFilledSlotClearsWithItsNeighboursOnScreen) {
   // Slot 0 holds five sixths, slot 1 one; the current piece fills slot 0. Slot 3 stays as it is.
   const nlohmann::json board = {

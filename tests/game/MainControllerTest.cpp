@@ -295,8 +295,35 @@ TEST_F(MainControllerTest, ABoardWithBadPiecesRestoresTheOthersAndNamesTheDroppe
   EXPECT_EQ(lines[0].find("slot 1 piece 0"), std::string::npos);
 }
 
-TEST_F(MainControllerTest, DeveloperKeys) {
+TEST_F(MainControllerTest, DeveloperKeysAreOffForPlayersAndEscapeStillQuits) {
   StartGame();
+  ASSERT_FALSE(controller().developerKeys);
+  int unlockScreens = 0;
+  controller().onUnlockedScreenKey.Subscribe([&] { ++unlockScreens; });
+  const std::string saved = Prefs::SavedData();
+  for (KeyCode key : {KeyCode::O, KeyCode::Q, KeyCode::U}) {
+    Engine::SetInputHook([key] {
+      Input::BeginFrame();
+      Input::PressKey(key);
+    });
+    StepFrames(1);
+  }
+  Engine::SetInputHook([] { Input::BeginFrame(); });
+  EXPECT_FALSE(controller().hasNoMove);
+  EXPECT_EQ(Prefs::SavedData(), saved);
+  EXPECT_EQ(unlockScreens, 0);
+  EXPECT_FALSE(Application::quitRequested());
+  Engine::SetInputHook([] {
+    Input::BeginFrame();
+    Input::PressKey(KeyCode::Escape);
+  });
+  StepFrames(1);
+  EXPECT_TRUE(Application::quitRequested());
+}
+
+TEST_F(MainControllerTest, DeveloperKeysWhenSwitchedOn) {
+  StartGame();
+  controller().developerKeys = true;
   int unlockScreens = 0;
   controller().onUnlockedScreenKey.Subscribe([&] { ++unlockScreens; });
   const auto press = [&](KeyCode key) {
