@@ -1,5 +1,6 @@
 #include "app/PrefsTool.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -8,6 +9,16 @@
 #include "platform/engine/SqlitePrefsStore.h"
 
 namespace sixths {
+
+namespace {
+
+// An optional sign and digits only.
+bool IsWholeNumberText(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
 
 std::string PrefsTool::ValueText(const PrefValue& value) {
   if (const auto* number = std::get_if<std::int32_t>(&value)) return NumberText::ToText(*number);
@@ -18,6 +29,13 @@ std::string PrefsTool::ValueText(const PrefValue& value) {
 Result<PrefValue> PrefsTool::ValueFor(std::string_view text, std::optional<PrefKind> kind) {
   if (!kind) {
     if (const auto number = NumberText::TryParseInt(text)) return PrefValue(std::int32_t{*number});
+    if (IsWholeNumberText(text)) {
+      // A whole number the game could not read back as an int; storing it as a float would quietly
+      // round it.
+      return Error{fmt::format("'{}' is a whole number outside the 32-bit range (-2147483648 to 2147483647); "
+                               "use --float to store it as a float or --string to store it as text",
+                               text)};
+    }
     if (const auto real = NumberText::TryParseFloat(text); real && std::isfinite(*real)) return PrefValue(*real);
     return PrefValue(std::string(text));
   }
@@ -48,7 +66,10 @@ int PrefsTool::Run(const PrefsCommand& command, const std::filesystem::path& dat
     newValue = std::move(value).Value();
   }
 
-  auto opened = SqlitePrefsStore::Open(file);
+  // Reading never writes: list and get leave a read-only or missing file exactly as it was.
+  const bool reads = command.action == PrefsCommand::Action::List || command.action == PrefsCommand::Action::Get;
+  auto opened = SqlitePrefsStore::Open(file, reads ? SqlitePrefsStore::Access::ReadOnly
+                                                   : SqlitePrefsStore::Access::ReadWrite);
   if (!opened) {
     fmt::print(err, "sixths: {}\n", opened.ErrorMessage());
     return EXIT_ERROR;

@@ -1,6 +1,9 @@
 #include "platform/engine/PlayerPrefs.h"
 
+#include <atomic>
 #include <mutex>
+
+#include <fmt/format.h>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/MemoryPrefsStore.h"
@@ -12,6 +15,9 @@ namespace {
 struct Current {
   std::mutex mutex;
   std::unique_ptr<PrefsStore> store = std::make_unique<MemoryPrefsStore>();
+  // Failures of this store: the first is logged at once, the rest only counted.
+  std::atomic<int> failures{0};
+  int failuresLogged = 0;
 };
 
 Current& Prefs() {
@@ -19,8 +25,23 @@ Current& Prefs() {
   return current;
 }
 
-void Report(const Result<void>& result) {
-  if (!result) Debug::LogError("PlayerPrefs: " + result.ErrorMessage());
+// Called with the mutex held.
+void Report(Current& prefs, const Result<void>& result) {
+  if (result) return;
+  if (prefs.failures.fetch_add(1, std::memory_order_relaxed) == 0) {
+    Debug::LogError("PlayerPrefs: " + result.ErrorMessage());
+    prefs.failuresLogged = 1;
+  }
+}
+
+// Logs how many failures came after the last line logged; called with the mutex held.
+void ReportCount(Current& prefs) {
+  const int failures = prefs.failures.load(std::memory_order_relaxed);
+  if (failures <= prefs.failuresLogged) return;
+  Debug::LogError(fmt::format("PlayerPrefs: {} writes failed in all ({} since the last report); progress is not "
+                              "being saved",
+                              failures, failures - prefs.failuresLogged));
+  prefs.failuresLogged = failures;
 }
 
 template <class T>
@@ -36,7 +57,7 @@ T Read(std::string_view key, T defaultValue) {
 void Write(std::string_view key, PrefValue value) {
   auto& prefs = Prefs();
   std::lock_guard lock(prefs.mutex);
-  Report(prefs.store->Set(key, std::move(value)));
+  Report(prefs, prefs.store->Set(key, std::move(value)));
 }
 
 }  // namespace
@@ -64,25 +85,31 @@ bool PlayerPrefs::HasKey(std::string_view key) {
 void PlayerPrefs::DeleteKey(std::string_view key) {
   auto& prefs = Prefs();
   std::lock_guard lock(prefs.mutex);
-  Report(prefs.store->Delete(key));
+  Report(prefs, prefs.store->Delete(key));
 }
 
 void PlayerPrefs::DeleteAll() {
   auto& prefs = Prefs();
   std::lock_guard lock(prefs.mutex);
-  Report(prefs.store->DeleteAll());
+  Report(prefs, prefs.store->DeleteAll());
 }
 
 void PlayerPrefs::Save() {
   auto& prefs = Prefs();
   std::lock_guard lock(prefs.mutex);
-  Report(prefs.store->Save());
+  Report(prefs, prefs.store->Save());
+  ReportCount(prefs);
 }
 
 void PlayerPrefs::UseStore(std::unique_ptr<PrefsStore> store) {
   auto& prefs = Prefs();
   std::lock_guard lock(prefs.mutex);
+  ReportCount(prefs);
   prefs.store = store ? std::move(store) : std::make_unique<MemoryPrefsStore>();
+  prefs.failures.store(0, std::memory_order_relaxed);
+  prefs.failuresLogged = 0;
 }
+
+int PlayerPrefs::FailedWrites() { return Prefs().failures.load(std::memory_order_relaxed); }
 
 }  // namespace sixths

@@ -27,9 +27,15 @@ class PlayerPrefs {
   // Every set is already written through; Save also makes it survive a power cut.
   static void Save();
 
-  // Replaces the store behind these calls; nullptr installs a fresh, empty in-memory store. A store
-  // failure is logged as an error line naming the file; the value stays readable for this run.
+  // Replaces the store behind these calls; nullptr installs a fresh, empty in-memory store. The first
+  // store failure is logged as an error line naming the file and the cause; later ones are counted and
+  // the count is logged by Save and when the store is replaced, so a store that cannot be written
+  // does not log one line per write. The value stays readable for this run either way.
   static void UseStore(std::unique_ptr<PrefsStore> store);
+
+  // How many writes to the current store have failed; the interface shows that progress is not being
+  // saved once this is above 0. Cheap enough to read every frame.
+  [[nodiscard]] static int FailedWrites();
 };
 
 }  // namespace sixths

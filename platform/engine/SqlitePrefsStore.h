@@ -16,20 +16,39 @@ namespace sixths {
 class SqlitePrefsStore final : public PrefsStore {
  public:
   static constexpr std::string_view FILE_NAME = "prefs.db";
+  // The write-ahead log is folded back into the file every this many pages, and cut back to
+  // WAL_SIZE_LIMIT bytes afterwards, so the files stay small on a nearly full volume.
+  static constexpr int WAL_CHECKPOINT_PAGES = 16;
+  static constexpr int WAL_SIZE_LIMIT = 64 * 1024;
 
-  // Opens the file, creating it when missing. A file that is not a preferences database, is damaged,
-  // holds a value that does not match its kind or cannot be opened gives an error naming the file;
-  // the file is never reset or overwritten then.
-  [[nodiscard]] static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::filesystem::path& file);
+  enum class Access {
+    // Writes go to the file. A file, folder or file system that cannot be written is opened as
+    // ReadOnly instead, and every write then fails with an error saying so.
+    ReadWrite,
+    // Only reads: nothing is created, converted or left behind (no -wal or -shm files); a missing
+    // file reads as empty.
+    ReadOnly,
+  };
+
+  // Opens the file, creating it when missing (ReadWrite). A file that is not a preferences database,
+  // is damaged, holds a value that does not match its kind, comes from a newer layout or cannot be
+  // opened gives an error naming the file and the cause in plain words; the file is never reset,
+  // deleted or overwritten then.
+  [[nodiscard]] static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::filesystem::path& file,
+                                                                      Access access = Access::ReadWrite);
 
   ~SqlitePrefsStore() override;
   SqlitePrefsStore(const SqlitePrefsStore&) = delete;
   SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
 
   [[nodiscard]] const std::filesystem::path& File() const { return file_; }
+  // True when writes cannot reach the file (opened ReadOnly, or the file could not be written).
+  [[nodiscard]] bool IsReadOnly() const { return readOnly_; }
 
   [[nodiscard]] std::optional<PrefValue> Get(std::string_view key) const override;
   [[nodiscard]] std::vector<std::pair<std::string, PrefValue>> Entries() const override;
+  // A write that fails for lack of space folds the log back into the file and is tried once more
+  // before the failure is reported.
   Result<void> Set(std::string_view key, PrefValue value) override;
   Result<void> Delete(std::string_view key) override;
   Result<void> DeleteAll() override;
@@ -38,9 +57,13 @@ class SqlitePrefsStore final : public PrefsStore {
 
  private:
   explicit SqlitePrefsStore(std::filesystem::path file) : file_(std::move(file)) {}
-  Result<void> Initialise();
+  Result<void> OpenForWriting();
+  Result<void> OpenForReading();
+  Result<void> CheckAndMigrate(bool writable);
   Result<void> LoadAll();
   [[nodiscard]] Error Failure(std::string_view doing) const;
+  [[nodiscard]] Error Damaged(std::string_view detail) const;
+  [[nodiscard]] Error ReadOnlyFailure(std::string_view doing) const;
   // Steps a write statement and resets it; on failure the error says what was being done (and to
   // which key, when key is not a null view).
   Result<void> Run(sqlite3_stmt* statement, std::string_view doing, std::string_view key);
@@ -50,7 +73,12 @@ class SqlitePrefsStore final : public PrefsStore {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
+  bool readOnly_ = false;
   MemoryPrefsStore cache_;
 };
+
+// text with every byte that is not printable UTF-8 (control characters, broken sequences) written
+// as \xNN, so a message quoting a damaged file's bytes shows only printable text.
+[[nodiscard]] std::string PrintableText(std::string_view text);
 
 }  // namespace sixths

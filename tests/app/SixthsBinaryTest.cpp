@@ -58,7 +58,7 @@ TEST_F(SixthsBinaryTest, PrefsSetThenGet) {
   // Without a kind flag: int if it reads as one, then float, else string.
   const Row rows[] = {
       {"i", "-12", "int", "-12"},           {"f", "0.50", "float", "0.5"},  {"e", "1e-5", "float", "1E-05"},
-      {"big", "3000000000", "float", "3E+09"}, {"s", "1,5", "string", "1,5"}, {"w", "two words", "string", "two words"},
+      {"s", "1,5", "string", "1,5"}, {"w", "two words", "string", "two words"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value);
@@ -77,6 +77,17 @@ TEST_F(SixthsBinaryTest, PrefsSetThenGet) {
   EXPECT_NE(gone.err.find("'k'"), std::string::npos) << gone.err;
   EXPECT_EQ(Run({"prefs", "delete", "k"}).exitCode, 1);
   EXPECT_EQ(Run({"prefs", "set", "k", "five", "--int"}).exitCode, 2);
+
+  // A whole number beyond 32 bits is refused rather than rounded into a float, unless asked for.
+  for (const std::string big : {"3000000000", "99999999999", "-2147483649"}) {
+    SCOPED_TRACE(big);
+    const auto refused = Run({"prefs", "set", "big", big});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("outside the 32-bit range"), std::string::npos) << refused.err;
+    EXPECT_EQ(Run({"prefs", "get", "big"}).exitCode, 1);
+  }
+  EXPECT_EQ(Run({"prefs", "set", "big", "3000000000", "--float"}).exitCode, 0);
+  EXPECT_EQ(Run({"prefs", "get", "big"}).out, "3E+09\n");
 }
 
 TEST_F(SixthsBinaryTest, CorruptPrefsFileStopsWithItsName) {
