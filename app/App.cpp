@@ -29,6 +29,7 @@
 #include "platform/engine/RealClock.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SqlitePrefsStore.h"
+#include "platform/engine/StartupTrace.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 #include "platform/engine/Time.h"
 #include "platform/net/HttpClient.h"
@@ -76,6 +77,7 @@ Result<void> LoadScript(ScriptRunner& runner, const std::filesystem::path& path)
 int App::Run() {
   // Before any thread of the program starts.
   HttpClient::GlobalInit();
+  StartupTrace::Mark("HTTP library initialised");
   if (options_.dataDir) {
     std::error_code ec;
     DataDirectory::Set(std::filesystem::absolute(*options_.dataDir, ec));
@@ -83,6 +85,7 @@ int App::Run() {
   }
   auto dataDirectory = DataDirectory::Ensure();
   if (!dataDirectory) return Fail(dataDirectory.ErrorMessage());
+  StartupTrace::Mark("data directory ready");
 
   if (options_.prefs) return PrefsTool::Run(*options_.prefs, dataDirectory.Value(), stdout, stderr);
 
@@ -99,6 +102,7 @@ int App::Run() {
   if (!settings.Value().kit.passDefault.empty()) CryptographyHelper::SetPassDefault(settings.Value().kit.passDefault);
   Application::SetIdentifier(settings.Value().application.packageId);
   DesktopAdvertisingIdPlugin::Shared().Configure(settings.Value().sdk.advertisingId.Options());
+  StartupTrace::Mark("settings read");
 
   if (options_.autoplay) {
     // Autoplay starts from a fresh player every time and leaves the stored progress alone.
@@ -108,12 +112,14 @@ int App::Run() {
     if (!store) return Fail(store.ErrorMessage());
     PlayerPrefs::UseStore(std::move(store).Value());
   }
+  StartupTrace::Mark("preferences opened");
 
   auto network = NetworkServices::Start(settings.Value(), std::filesystem::absolute(settingsFile).parent_path());
   if (!network) {
     PlayerPrefs::UseStore(nullptr);
     return Fail(network.ErrorMessage());
   }
+  StartupTrace::Mark("network services started");
   const int status = RunGame(settings.Value(), *network.Value());
   network.Value().reset();
   PlayerPrefs::UseStore(nullptr);
@@ -135,6 +141,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network) {
     fmt::print(stderr, "sixths: {}\n", session.ErrorMessage());
     return WindowSession::EXIT_NO_WINDOW;
   }
+  StartupTrace::Mark("window opened");
   ScriptRunner script;
   if (options_.script) {
     GameScriptCommands::Register(script);
@@ -156,6 +163,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network) {
   if (options_.script) sceneSettings.application.developerKeys = true;
   SceneManager::RegisterScene(std::string(GameScene::NAME), [this, &sceneSettings] { buildScene_(sceneSettings); });
   SceneManager::LoadScene(GameScene::NAME);
+  StartupTrace::Mark("game scene built");
 
   if (options_.script) {
     const double scriptStart = Time::unscaledTimeAsDouble();

@@ -62,6 +62,11 @@ const OptionRow OPTION_ROWS[] = {
        o.headless = true;
        return {};
      }},
+    {"--trace-startup", "", "print the time of each start-up step, to the first frame on screen, to stderr",
+     [](Options& o, std::string_view) -> Result<void> {
+       o.traceStartup = true;
+       return {};
+     }},
     {"--seconds", "S", "stop after S seconds of game-clock time (not slowed by the time scale)",
      [](Options& o, std::string_view v) -> Result<void> {
        const auto seconds = NumberText::TryParseDouble(v);

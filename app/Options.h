@@ -25,6 +25,8 @@ struct PrefsCommand {
 
 struct Options {
   bool help = false;
+  // --trace-startup: print the time of each start-up step to the first frame (StartupTrace).
+  bool traceStartup = false;
   // Manual clock, no window.
   bool headless = false;
   // Stop after this much game time; absent means run until quit.

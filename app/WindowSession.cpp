@@ -1,6 +1,7 @@
 #include "app/WindowSession.h"
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/StartupTrace.h"
 #include "platform/engine/Time.h"
 #include "platform/graphics/Screen.h"
 #include "platform/render/AudioOutput.h"
@@ -65,6 +66,7 @@ void WindowSession::RunFrame() {
   if (!firstFrameLogged_ && driver_->framesDrawn() > 0) {
     firstFrameLogged_ = true;
     Debug::Log(FIRST_FRAME_LOG);
+    StartupTrace::Finish("first frame on screen");
   }
   // The sound device opens after the first frame is on screen, so that it never delays the window.
   if (!audioOpened_) {

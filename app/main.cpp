@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "platform/engine/StartupTrace.h"
 
 int main(int argc, char** argv) {
   auto options = sixths::CommandLine::Parse(argc, argv);
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "sixths: {}\n", options.ErrorMessage());
     return sixths::CommandLine::EXIT_USAGE;
   }
+  if (options.Value().traceStartup) sixths::StartupTrace::Enable();
   if (options.Value().help) {
     fmt::print("{}", sixths::CommandLine::HelpText());
     return 0;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/StartupTrace.h"
 #include "platform/engine/Time.h"
 #include "platform/render/InterfaceRenderer.h"
 
@@ -17,6 +18,7 @@ FrameDriver::~FrameDriver() { Engine::SetInputHook(nullptr); }
 
 void FrameDriver::RunFrame() {
   Engine::Step();
+  if (framesDrawn_ == 0) StartupTrace::Mark("first frame stepped (the scene's Awake and Start)");
   if (audio_.IsPaused() != Application::isPaused()) audio_.SetPaused(Application::isPaused());
   // A minimised window shows nothing, so nothing is drawn; the game itself keeps stepping.
   if (!backend_.IsHeadless() && !input_.minimized()) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/StartupTrace.h"
 #include "platform/render/FontLibrary.h"
 #include "platform/render/RendererFramePainter.h"
 #include "platform/render/ScreenshotWriter.h"
@@ -110,6 +111,7 @@ Result<void> SdlRenderBackend::Open(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{std::string("cannot start the video system: ") + SDL_GetError(), OPEN_ERROR_NO_DISPLAY};
   videoInitialised_ = true;
+  StartupTrace::Mark("video system started");
   // Without a display SDL falls back to drivers that show nothing; a player would see no window at
   // all. Only someone who asks for such a driver by name gets it.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -145,9 +147,11 @@ Result<void> SdlRenderBackend::Open(const WindowOptions& options) {
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) return Error{std::string("cannot open the window: ") + SDL_GetError()};
   SDL_SetWindowMinimumSize(window_, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+  StartupTrace::Mark("window created");
 
   fonts_ = std::make_unique<FontLibrary>(options.fontDirectory);
   if (std::string fonts = fonts_->Check(); !fonts.empty()) return Error{fonts};
+  StartupTrace::Mark("fonts opened");
   std::string reason;
   if (std::string error = CreatePainter(options, reason); !error.empty()) return Error{error};
   RefreshOutputSize();
