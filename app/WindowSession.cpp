@@ -45,9 +45,9 @@ Result<std::unique_ptr<WindowSession>> WindowSession::Open(const Options& option
   Screen::Reset();
   Screen::SetSafeAreaInsets(options.safeArea ? *options.safeArea : settings.window.safeArea.Insets());
   AudioOutput::Install(session->audio_.get());
-  session->haptics_ = std::make_unique<DesktopHaptics>([] { return Time::realtimeAsDouble(); },
+  session->haptics_ = std::make_shared<DesktopHaptics>([] { return Time::realtimeAsDouble(); },
                                                        DesktopHaptics::ParseMode(settings.window.haptics).value_or(HapticsMode::Shake));
-  Haptics::Install(session->haptics_.get());
+  IHaptics::Install(session->haptics_);
   session->driver_ = std::make_unique<FrameDriver>(*session->backend_, *session->audio_);
   session->driver_->SetFrameRate(settings.runtime.framesPerSecond);
   session->driver_->SetViewShake(&session->haptics_->Shake());
@@ -56,7 +56,7 @@ Result<std::unique_ptr<WindowSession>> WindowSession::Open(const Options& option
 }
 
 WindowSession::~WindowSession() {
-  Haptics::Install(nullptr);
+  IHaptics::Install(nullptr);
   AudioOutput::Install(nullptr);
   driver_.reset();
 }

@@ -48,7 +48,7 @@ class WindowSession {
 
   std::unique_ptr<IRenderBackend> backend_;
   std::unique_ptr<IAudioBackend> audio_;
-  std::unique_ptr<DesktopHaptics> haptics_;
+  std::shared_ptr<DesktopHaptics> haptics_;
   std::unique_ptr<FrameDriver> driver_;
   std::unique_ptr<RenderScriptCommands> scriptCommands_;
   bool audioOpened_ = false;

@@ -105,7 +105,7 @@ const GAIDGetter::Plugin* GAIDGetter::getDefaultPlugin() {
 void GAIDGetter::GetGaid(const std::string& name) {
   const Plugin* plugin = getDefaultPlugin();
   if (plugin == nullptr) return;
-  IAdvertisingIdPlugin::Current().GetGaid(plugin->currentActivity, name);
+  IAdvertisingIdPlugin::Current()->GetGaid(plugin->currentActivity, name);
 }
 
 void GAIDGetter::SubmitGaid(std::string_view value) {

@@ -52,7 +52,7 @@ void MobileNativePopupsController::ShowMessage(std::string title, std::string me
                   onAction = std::move(onAction), onDismiss = std::move(onDismiss)] {
     NativePopup popup{title, message, {}, ThenRelease(onDismiss)};
     popup.AddButton(btText, ThenRelease(onAction));
-    INativePopupPlugin::Current().Show(std::move(popup));
+    INativePopupPlugin::Current()->Show(std::move(popup));
   });
 }
 
@@ -64,7 +64,7 @@ void MobileNativePopupsController::ShowDialog(std::string title, std::string mes
                   onActionSecond = std::move(onActionSecond), onDismiss = std::move(onDismiss)] {
     NativePopup popup{title, message, {}, ThenRelease(onDismiss)};
     popup.AddButton(btOne, ThenRelease(onActionFirst)).AddButton(btTwo, ThenRelease(onActionSecond));
-    INativePopupPlugin::Current().Show(std::move(popup));
+    INativePopupPlugin::Current()->Show(std::move(popup));
   });
 }
 
@@ -74,7 +74,7 @@ void MobileNativePopupsController::ShowCustom(std::string title, std::string mes
                   onDismiss = std::move(onDismiss)] {
     NativePopup popup{title, message, {}, ThenRelease(onDismiss)};
     for (const auto& entry : actions) popup.AddButton(entry.buttonText, ThenRelease(entry.action));
-    INativePopupPlugin::Current().Show(std::move(popup));
+    INativePopupPlugin::Current()->Show(std::move(popup));
   });
 }
 
@@ -85,7 +85,7 @@ void MobileNativePopupsController::ShowRate(std::string title, std::string messa
                   btCancell = std::move(btCancell), btLater = std::move(btLater), onRate = std::move(onRate),
                   onCancelled = std::move(onCancelled), onLater = std::move(onLater)] {
     const std::string link = appLink();
-    INativePopupPlugin::Current().ShowRate(NativeRateDialog{
+    INativePopupPlugin::Current()->ShowRate(NativeRateDialog{
         title, message, btRate, btCancell, btLater, link, link, ThenRelease(onRate), ThenRelease(onCancelled),
         ThenRelease(onLater), ThenRelease([] { Debug::Log(RATE_DISMISSED_LINE); })});
   });

@@ -9,13 +9,16 @@
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/sdk/AnalyticsRules.h"
 
 namespace sixths {
 namespace {
 
-std::mutex installedMutex;
-std::shared_ptr<IFirebaseAnalytics> installed;
+ServiceSlot<IFirebaseAnalytics>& Slot() {
+  static ServiceSlot<IFirebaseAnalytics> slot([] { return std::make_shared<DesktopFirebaseAnalytics>(DataDirectory::Get()); });
+  return slot;
+}
 
 // "2025-12-22T21:18:00.123Z".
 std::string IsoUtc(const DateTime& time) {
@@ -42,16 +45,9 @@ nlohmann::json Record(const std::string& time, const std::string& name, const st
 
 }  // namespace
 
-std::shared_ptr<IFirebaseAnalytics> IFirebaseAnalytics::Current() {
-  std::lock_guard lock(installedMutex);
-  if (!installed) installed = std::make_shared<DesktopFirebaseAnalytics>(DataDirectory::Get());
-  return installed;
-}
+std::shared_ptr<IFirebaseAnalytics> IFirebaseAnalytics::Current() { return Slot().Current(); }
 
-void IFirebaseAnalytics::Install(std::shared_ptr<IFirebaseAnalytics> analytics) {
-  std::lock_guard lock(installedMutex);
-  installed = std::move(analytics);
-}
+void IFirebaseAnalytics::Install(std::shared_ptr<IFirebaseAnalytics> analytics) { Slot().Install(std::move(analytics)); }
 
 DesktopFirebaseAnalytics::DesktopFirebaseAnalytics(std::filesystem::path directory)
     : directory_(std::move(directory)), events_(directory_ / EVENTS_FILE),

@@ -2,24 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/engine/ServiceSlot.h"
+
 namespace sixths {
 namespace {
 
-std::mutex installedMutex;
-std::shared_ptr<IFirebaseApp> installed;
+ServiceSlot<IFirebaseApp>& Slot() {
+  static ServiceSlot<IFirebaseApp> slot([] { return std::make_shared<DesktopFirebaseApp>(DesktopFirebaseApp::Options{}); });
+  return slot;
+}
 
 }  // namespace
 
-std::shared_ptr<IFirebaseApp> IFirebaseApp::Current() {
-  std::lock_guard lock(installedMutex);
-  if (!installed) installed = std::make_shared<DesktopFirebaseApp>(DesktopFirebaseApp::Options{});
-  return installed;
-}
+std::shared_ptr<IFirebaseApp> IFirebaseApp::Current() { return Slot().Current(); }
 
-void IFirebaseApp::Install(std::shared_ptr<IFirebaseApp> app) {
-  std::lock_guard lock(installedMutex);
-  installed = std::move(app);
-}
+void IFirebaseApp::Install(std::shared_ptr<IFirebaseApp> app) { Slot().Install(std::move(app)); }
 
 DesktopFirebaseApp::DesktopFirebaseApp(Options options, std::shared_ptr<SdkWorker> worker)
     : options_(std::move(options)),

@@ -10,14 +10,18 @@
 
 #include "platform/engine/AtomicFile.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sdk/RemoteConfigReply.h"
 
 namespace sixths {
 namespace {
 
-std::mutex installedMutex;
-std::shared_ptr<IRemoteConfigService> installed;
+ServiceSlot<IRemoteConfigService>& Slot() {
+  static ServiceSlot<IRemoteConfigService> slot(
+      [] { return std::make_shared<DesktopRemoteConfig>(DesktopRemoteConfig::Options{}); });
+  return slot;
+}
 
 using Values = std::map<std::string, std::string, std::less<>>;
 
@@ -65,16 +69,9 @@ constexpr FetchFailureReason ALL_REASONS[] = {FetchFailureReason::Invalid, Fetch
 
 }  // namespace
 
-std::shared_ptr<IRemoteConfigService> IRemoteConfigService::Current() {
-  std::lock_guard lock(installedMutex);
-  if (!installed) installed = std::make_shared<DesktopRemoteConfig>(DesktopRemoteConfig::Options{});
-  return installed;
-}
+std::shared_ptr<IRemoteConfigService> IRemoteConfigService::Current() { return Slot().Current(); }
 
-void IRemoteConfigService::Install(std::shared_ptr<IRemoteConfigService> service) {
-  std::lock_guard lock(installedMutex);
-  installed = std::move(service);
-}
+void IRemoteConfigService::Install(std::shared_ptr<IRemoteConfigService> service) { Slot().Install(std::move(service)); }
 
 // Everything the main thread and the worker share, under one mutex. Held by shared pointer so that a
 // job still queued on a shared worker never reaches a destroyed service.

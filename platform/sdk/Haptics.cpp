@@ -1,20 +1,29 @@
 #include "platform/sdk/Haptics.h"
 
+#include "platform/engine/ServiceSlot.h"
+
 namespace sixths {
 namespace {
-IHaptics* installed = nullptr;
+
+class SilentHaptics final : public IHaptics {
+ public:
+  void LightImpact() override {}
+  void HeavyImpact() override {}
+};
+
+ServiceSlot<IHaptics>& Slot() {
+  static ServiceSlot<IHaptics> slot([] { return std::make_shared<SilentHaptics>(); });
+  return slot;
+}
+
 }  // namespace
 
-void Haptics::LightImpact() {
-  if (installed) installed->LightImpact();
-}
+std::shared_ptr<IHaptics> IHaptics::Current() { return Slot().Current(); }
 
-void Haptics::HeavyImpact() {
-  if (installed) installed->HeavyImpact();
-}
+void IHaptics::Install(std::shared_ptr<IHaptics> haptics) { Slot().Install(std::move(haptics)); }
 
-void Haptics::Install(IHaptics* haptics) { installed = haptics; }
+void Haptics::LightImpact() { IHaptics::Current()->LightImpact(); }
 
-IHaptics* Haptics::Installed() { return installed; }
+void Haptics::HeavyImpact() { IHaptics::Current()->HeavyImpact(); }
 
 }  // namespace sixths

@@ -1,25 +1,22 @@
 #include "platform/sdk/IAdvertisingIdPlugin.h"
 
+#include "platform/engine/ServiceSlot.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 
 namespace sixths {
 
 namespace {
 
-std::shared_ptr<IAdvertisingIdPlugin>& Installed() {
-  static std::shared_ptr<IAdvertisingIdPlugin> plugin;
-  return plugin;
+// The default is the process-wide desktop instance, which clears itself on Engine::Reset.
+ServiceSlot<IAdvertisingIdPlugin>& Slot() {
+  static ServiceSlot<IAdvertisingIdPlugin> slot([] { return Unowned<IAdvertisingIdPlugin>(DesktopAdvertisingIdPlugin::Shared()); });
+  return slot;
 }
 
 }  // namespace
 
-IAdvertisingIdPlugin& IAdvertisingIdPlugin::Current() {
-  if (auto& plugin = Installed()) return *plugin;
-  return DesktopAdvertisingIdPlugin::Shared();
-}
+std::shared_ptr<IAdvertisingIdPlugin> IAdvertisingIdPlugin::Current() { return Slot().Current(); }
 
-void IAdvertisingIdPlugin::Install(std::shared_ptr<IAdvertisingIdPlugin> plugin) {
-  Installed() = std::move(plugin);
-}
+void IAdvertisingIdPlugin::Install(std::shared_ptr<IAdvertisingIdPlugin> plugin) { Slot().Install(std::move(plugin)); }
 
 }  // namespace sixths

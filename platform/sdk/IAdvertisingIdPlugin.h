@@ -24,8 +24,8 @@ class IAdvertisingIdPlugin {
 
   // The plugin the kit talks to: the process-wide DesktopAdvertisingIdPlugin unless another was
   // installed.
-  [[nodiscard]] static IAdvertisingIdPlugin& Current();
-  // Replaces the plugin (a test double); nullptr goes back to the desktop one.
+  [[nodiscard]] static std::shared_ptr<IAdvertisingIdPlugin> Current();
+  // Replaces the plugin (a test double); nullptr and Engine::Reset go back to the desktop one.
   static void Install(std::shared_ptr<IAdvertisingIdPlugin> plugin);
 };
 

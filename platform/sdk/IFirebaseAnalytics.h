@@ -44,6 +44,7 @@ class IFirebaseAnalytics {
   // The service the kit talks to: the installed one, else a process-wide DesktopFirebaseAnalytics
   // writing into the data directory. Safe from any thread.
   [[nodiscard]] static std::shared_ptr<IFirebaseAnalytics> Current();
+  // nullptr and Engine::Reset go back to the default.
   static void Install(std::shared_ptr<IFirebaseAnalytics> analytics);
 };
 

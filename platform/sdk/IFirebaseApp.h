@@ -23,7 +23,7 @@ class IFirebaseApp {
   // The app the kit talks to: the installed one, else a process-wide DesktopFirebaseApp with its
   // defaults (always available). Safe from any thread.
   [[nodiscard]] static std::shared_ptr<IFirebaseApp> Current();
-  // nullptr goes back to the default.
+  // nullptr and Engine::Reset go back to the default.
   static void Install(std::shared_ptr<IFirebaseApp> app);
 };
 

@@ -2,6 +2,8 @@
 // front that components call; the application installs the desktop stand-in.
 #pragma once
 
+#include <memory>
+
 namespace sixths {
 
 class IHaptics {
@@ -9,6 +11,11 @@ class IHaptics {
   virtual ~IHaptics() = default;
   virtual void LightImpact() = 0;
   virtual void HeavyImpact() = 0;
+
+  // The installed haptics, else a silent one (tests and runs that install none).
+  [[nodiscard]] static std::shared_ptr<IHaptics> Current();
+  // nullptr and Engine::Reset go back to the silent one.
+  static void Install(std::shared_ptr<IHaptics> haptics);
 };
 
 }  // namespace sixths

@@ -1,25 +1,22 @@
 #include "platform/sdk/INativePopupPlugin.h"
 
+#include "platform/engine/ServiceSlot.h"
 #include "platform/sdk/DesktopNativePopups.h"
 
 namespace sixths {
 
 namespace {
 
-std::shared_ptr<INativePopupPlugin>& Installed() {
-  static std::shared_ptr<INativePopupPlugin> plugin;
-  return plugin;
+// The default is the process-wide desktop instance, which clears itself on Engine::Reset.
+ServiceSlot<INativePopupPlugin>& Slot() {
+  static ServiceSlot<INativePopupPlugin> slot([] { return Unowned<INativePopupPlugin>(DesktopNativePopups::Shared()); });
+  return slot;
 }
 
 }  // namespace
 
-INativePopupPlugin& INativePopupPlugin::Current() {
-  if (auto& plugin = Installed()) return *plugin;
-  return DesktopNativePopups::Shared();
-}
+std::shared_ptr<INativePopupPlugin> INativePopupPlugin::Current() { return Slot().Current(); }
 
-void INativePopupPlugin::Install(std::shared_ptr<INativePopupPlugin> plugin) {
-  Installed() = std::move(plugin);
-}
+void INativePopupPlugin::Install(std::shared_ptr<INativePopupPlugin> plugin) { Slot().Install(std::move(plugin)); }
 
 }  // namespace sixths

@@ -55,8 +55,9 @@ class INativePopupPlugin {
   virtual void ShowRate(NativeRateDialog dialog) = 0;
 
   // The plugin the kit talks to: the process-wide DesktopNativePopups unless another was installed.
-  [[nodiscard]] static INativePopupPlugin& Current();
-  // Replaces the plugin (tests of other implementations); nullptr goes back to the desktop one.
+  [[nodiscard]] static std::shared_ptr<INativePopupPlugin> Current();
+  // Replaces the plugin (tests of other implementations); nullptr and Engine::Reset go back to the
+  // desktop one.
   static void Install(std::shared_ptr<INativePopupPlugin> plugin);
 };
 

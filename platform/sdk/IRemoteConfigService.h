@@ -46,7 +46,7 @@ class IRemoteConfigService {
   // The service the kit talks to: the installed one, else a process-wide DesktopRemoteConfig with no
   // server address (every fetch fails). Safe from any thread.
   [[nodiscard]] static std::shared_ptr<IRemoteConfigService> Current();
-  // nullptr goes back to the default.
+  // nullptr and Engine::Reset go back to the default.
   static void Install(std::shared_ptr<IRemoteConfigService> service);
 };
 

@@ -21,11 +21,11 @@ class GameFeedbackTest : public testing::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     AudioOutput::Install(&audio_);
-    Haptics::Install(&haptics_);
+    IHaptics::Install(haptics_);
   }
   void TearDown() override {
     GameFeedback::SetHintAllowedSource(nullptr);
-    Haptics::Install(nullptr);
+    IHaptics::Install(nullptr);
     AudioOutput::Install(nullptr);
     GameFixture::TearDown();
   }
@@ -54,7 +54,7 @@ class GameFeedbackTest : public testing::GameFixture {
     StepSeconds(0.5);
   }
   NullAudioBackend audio_;
-  DesktopHaptics haptics_{[] { return 0.0; }, HapticsMode::Log};
+  std::shared_ptr<DesktopHaptics> haptics_ = std::make_shared<DesktopHaptics>([] { return 0.0; }, HapticsMode::Log);
   Ref<GameFeedback> feedback_;
 };
 
@@ -121,12 +121,12 @@ TEST_F(GameFeedbackTest, SwitchesStoreShowAndGateTheirFeedback) {
   EXPECT_EQ(feedback_->vibrateIcon->sprite.name, "vibrate off");
   controller().LightVibration();
   controller().HeavyVibration();
-  EXPECT_EQ(haptics_.ImpactCount(), 0);
+  EXPECT_EQ(haptics_->ImpactCount(), 0);
   controller().PlayAddToSlot();  // sounds unaffected by vibration
   EXPECT_EQ(audio_.Played().back(), "add_to_slot");
   feedback_->OnToggleVibrate();
   controller().HeavyVibration();
-  EXPECT_EQ(haptics_.ImpactCount(), 1);
+  EXPECT_EQ(haptics_->ImpactCount(), 1);
 }
 
 TEST_F(GameFeedbackTest, PlacementsSoundAndShakeByWhatTheyDid) {
@@ -135,13 +135,13 @@ TEST_F(GameFeedbackTest, PlacementsSoundAndShakeByWhatTheyDid) {
   Deal({SliceType::Slice1, 0});
   Place(2);
   EXPECT_EQ(audio_.Played(), std::vector<std::string>{"add_to_slot"});
-  EXPECT_EQ(haptics_.ImpactCount(), 1);
+  EXPECT_EQ(haptics_->ImpactCount(), 1);
   Lay(4, {{SliceType::Slice3, 0}, {SliceType::Slice2, 3}});
   Deal({SliceType::Slice1, 5});
   audio_.ClearPlayed();
   Place(4);  // fills slot 4: it clears
   EXPECT_EQ(audio_.Played(), std::vector<std::string>{"explosion"});
-  EXPECT_EQ(haptics_.ImpactCount(), 2);
+  EXPECT_EQ(haptics_->ImpactCount(), 2);
 }
 
 }  // namespace

@@ -10,28 +10,11 @@
 #include "platform/sdk/AdvertisingIdFile.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 #include "support/EngineFixture.h"
+#include "support/ScriptedAdvertisingIdPlugin.h"
 #include "support/TempDirectory.h"
 
 namespace sixths {
 namespace {
-
-// A plugin that records each request; the test answers it, as the real plugin would, by sending the
-// message to the named object on the main thread.
-class ScriptedGaidPlugin final : public IAdvertisingIdPlugin {
- public:
-  void GetGaid(const PlatformActivity& activity, const std::string& objectName) override {
-    requests.push_back(activity.Name() + " -> " + objectName);
-    lastObject = objectName;
-  }
-  void Answer(const char* method, const std::string& text) const {
-    GameObject* target = GameObject::Find(lastObject);
-    ASSERT_NE(target, nullptr) << lastObject;
-    target->SendMessage(method, text);
-  }
-
-  std::vector<std::string> requests;
-  std::string lastObject;
-};
 
 class GaidGetterTest : public testing::EngineFixture {
  protected:
@@ -61,7 +44,7 @@ class GaidGetterTest : public testing::EngineFixture {
     return lines;
   }
 
-  std::shared_ptr<ScriptedGaidPlugin> plugin_ = std::make_shared<ScriptedGaidPlugin>();
+  std::shared_ptr<test::ScriptedAdvertisingIdPlugin> plugin_ = std::make_shared<test::ScriptedAdvertisingIdPlugin>();
   std::vector<std::string> ran_;
 };
 

@@ -11,18 +11,18 @@ namespace {
 
 TEST(DesktopHapticsTest, ImpactShakesTheViewBrieflyAndSettles) {
   double now = 10.0;
-  DesktopHaptics haptics([&] { return now; });
-  Haptics::Install(&haptics);
+  auto haptics = std::make_shared<DesktopHaptics>([&] { return now; });
+  IHaptics::Install(haptics);
   Haptics::HeavyImpact();
   const PixelSize output{1080, 2340};
   float largest = 0.0f;
   for (double t = 0.0; t < ViewShake::HEAVY_SECONDS; t += 1.0 / 60.0) {
-    largest = std::max(largest, std::abs(haptics.Shake().Offset(now + t, output).x));
+    largest = std::max(largest, std::abs(haptics->Shake().Offset(now + t, output).x));
   }
   EXPECT_GT(largest, 0.5f * ViewShake::HEAVY_AMPLITUDE * 1080);
   EXPECT_LE(largest, ViewShake::HEAVY_AMPLITUDE * 1080 + 0.01f);
-  EXPECT_EQ(haptics.Shake().Offset(now + ViewShake::HEAVY_SECONDS + 0.001, output), (PixelPoint{}));
-  Haptics::Install(nullptr);
+  EXPECT_EQ(haptics->Shake().Offset(now + ViewShake::HEAVY_SECONDS + 0.001, output), (PixelPoint{}));
+  IHaptics::Install(nullptr);
 }
 
 TEST(DesktopHapticsTest, ModesDecideWhatAnImpactDoes) {

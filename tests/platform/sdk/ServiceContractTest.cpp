@@ -1,0 +1,400 @@
+// What every implementation of a platform service promises its callers, run over the desktop
+// stand-in and the shared test double, so that a test written against the double holds for the game.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/DataDirectory.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/sdk/AdvertisingIdFile.h"
+#include "platform/sdk/DesktopAdvertisingIdPlugin.h"
+#include "platform/sdk/DesktopFirebaseAnalytics.h"
+#include "platform/sdk/DesktopFirebaseApp.h"
+#include "platform/sdk/DesktopHaptics.h"
+#include "platform/sdk/DesktopNativePopups.h"
+#include "platform/sdk/DesktopRemoteConfig.h"
+#include "platform/sdk/Haptics.h"
+#include "support/EngineFixture.h"
+#include "support/FakeFirebaseApp.h"
+#include "support/FakeHaptics.h"
+#include "support/FakeRemoteConfig.h"
+#include "support/PollUntil.h"
+#include "support/ScriptedAdvertisingIdPlugin.h"
+#include "support/ScriptedNativePopups.h"
+#include "support/TempDirectory.h"
+#include "tools/devserver/DevServer.h"
+
+namespace sixths {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename Subject>
+struct Implementation {
+  const char* name;
+  std::function<Subject()> make;
+};
+
+template <typename Subject>
+void PrintTo(const Implementation<Subject>& implementation, std::ostream* out) {
+  *out << implementation.name;
+}
+
+template <typename Subject>
+std::string NameOf(const ::testing::TestParamInfo<Implementation<Subject>>& info) {
+  return info.param.name;
+}
+
+// --- Slots: every service goes back to its default on Engine::Reset ----------------------------
+
+class RecordingAnalytics final : public IFirebaseAnalytics {
+ public:
+  void LogEvent(std::string name, std::vector<AnalyticsParameter>) override { names.push_back(std::move(name)); }
+  std::vector<std::string> names;
+};
+
+TEST(ServiceSlotTest, InstalledServiceIsCurrentUntilTheRuntimeResets) {
+  struct Row {
+    const char* name;
+    // Installs a fresh double; returns it.
+    std::function<std::shared_ptr<void>()> install;
+    std::function<std::shared_ptr<void>()> current;
+  };
+  const Row rows[] = {
+      {"haptics", [] { auto s = std::make_shared<test::FakeHaptics>(); IHaptics::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(IHaptics::Current()); }},
+      {"advertising id", [] { auto s = std::make_shared<test::ScriptedAdvertisingIdPlugin>(); IAdvertisingIdPlugin::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(IAdvertisingIdPlugin::Current()); }},
+      {"native popups", [] { auto s = std::make_shared<test::ScriptedNativePopups>(); INativePopupPlugin::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(INativePopupPlugin::Current()); }},
+      {"firebase app", [] { auto s = std::make_shared<test::FakeFirebaseApp>(); IFirebaseApp::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(IFirebaseApp::Current()); }},
+      {"remote config", [] { auto s = std::make_shared<test::FakeRemoteConfig>(); IRemoteConfigService::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(IRemoteConfigService::Current()); }},
+      {"analytics", [] { auto s = std::make_shared<RecordingAnalytics>(); IFirebaseAnalytics::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(IFirebaseAnalytics::Current()); }},
+  };
+  // The analytics default writes into the data directory.
+  TempDirectory dataDirectory;
+  DataDirectory::Set(dataDirectory.Path());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Engine::Reset();
+    const std::shared_ptr<void> fallback = row.current();
+    ASSERT_NE(fallback, nullptr);
+    std::weak_ptr<void> installed = row.install();
+    EXPECT_EQ(row.current(), installed.lock());
+    Engine::Reset();
+    EXPECT_TRUE(installed.expired()) << "the slot still holds the double after the reset";
+    const std::shared_ptr<void> after = row.current();
+    ASSERT_NE(after, nullptr);
+  }
+  Engine::Reset();
+  DataDirectory::Reset();
+}
+
+// --- Haptics -----------------------------------------------------------------------------------
+
+struct HapticsSubject {
+  std::shared_ptr<IHaptics> haptics;
+  std::function<int()> impacts;
+};
+
+class HapticsContract : public testing::EngineFixture,
+                        public ::testing::WithParamInterface<Implementation<HapticsSubject>> {};
+
+TEST_P(HapticsContract, EveryImpactReachesTheInstalledHapticsAndNoneAfterTheReset) {
+  const HapticsSubject subject = GetParam().make();
+  IHaptics::Install(subject.haptics);
+  Haptics::LightImpact();
+  Haptics::HeavyImpact();
+  Haptics::LightImpact();
+  EXPECT_EQ(subject.impacts(), 3);
+  Engine::Reset();
+  Haptics::HeavyImpact();
+  EXPECT_EQ(subject.impacts(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, HapticsContract,
+    ::testing::Values(
+        Implementation<HapticsSubject>{"Desktop",
+                                       [] {
+                                         auto haptics = std::make_shared<DesktopHaptics>([] { return 0.0; }, HapticsMode::Log);
+                                         return HapticsSubject{haptics, [haptics] { return haptics->ImpactCount(); }};
+                                       }},
+        Implementation<HapticsSubject>{"Double",
+                                       [] {
+                                         auto haptics = std::make_shared<test::FakeHaptics>();
+                                         return HapticsSubject{haptics, [haptics] { return haptics->light + haptics->heavy; }};
+                                       }}),
+    NameOf<HapticsSubject>);
+
+// --- Advertising id ----------------------------------------------------------------------------
+
+// Records the plugin's answers as "method: text".
+class AnswerRecorder final : public Behaviour {
+ public:
+  std::vector<std::string> answers;
+
+ protected:
+  void Awake() override {
+    for (const char* method : {IAdvertisingIdPlugin::SUBMIT_GAID, IAdvertisingIdPlugin::SUBMIT_ERROR}) {
+      RegisterMessage(method, [this, method](std::string_view text) { answers.push_back(std::string(method) + ": " + std::string(text)); });
+    }
+  }
+};
+
+struct AdvertisingIdSubject {
+  std::shared_ptr<IAdvertisingIdPlugin> plugin;
+  std::shared_ptr<TempDirectory> directory;  // keeps the desktop plugin's id file
+};
+
+class AdvertisingIdContract : public testing::EngineFixture,
+                              public ::testing::WithParamInterface<Implementation<AdvertisingIdSubject>> {};
+
+TEST_P(AdvertisingIdContract, EachRequestIsAnsweredOnceLaterWithTheSameWellFormedId) {
+  const AdvertisingIdSubject subject = GetParam().make();
+  auto* recorder = GameObject::Create("Receiver")->AddComponent<AnswerRecorder>();
+  const PlatformActivity activity = PlatformActivity::Current().value();
+  subject.plugin->GetGaid(activity, "Receiver");
+  subject.plugin->GetGaid(activity, "Receiver");
+  EXPECT_TRUE(recorder->answers.empty()) << "answered within the call";
+  ASSERT_TRUE(test::PollUntil([this] { StepFrames(1); }, [recorder] { return recorder->answers.size() >= 2; }));
+  StepFrames(3);
+  ASSERT_EQ(recorder->answers.size(), 2u);
+  EXPECT_EQ(recorder->answers[0], recorder->answers[1]);
+  const std::string prefix = std::string(IAdvertisingIdPlugin::SUBMIT_GAID) + ": ";
+  ASSERT_TRUE(recorder->answers[0].starts_with(prefix)) << recorder->answers[0];
+  EXPECT_TRUE(AdvertisingIdFile::IsWellFormed(recorder->answers[0].substr(prefix.size()))) << recorder->answers[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, AdvertisingIdContract,
+    ::testing::Values(
+        Implementation<AdvertisingIdSubject>{"Desktop",
+                                             [] {
+                                               auto directory = std::make_shared<TempDirectory>();
+                                               auto plugin = std::make_shared<DesktopAdvertisingIdPlugin>();
+                                               plugin->SetFile(directory->Path() / AdvertisingIdFile::FILE_NAME);
+                                               return AdvertisingIdSubject{plugin, directory};
+                                             }},
+        Implementation<AdvertisingIdSubject>{"Double",
+                                             [] {
+                                               auto plugin = std::make_shared<test::ScriptedAdvertisingIdPlugin>();
+                                               plugin->answerWith = AdvertisingIdFile::NewId();
+                                               return AdvertisingIdSubject{plugin, nullptr};
+                                             }}),
+    NameOf<AdvertisingIdSubject>);
+
+// --- Native popups -----------------------------------------------------------------------------
+
+struct PopupsSubject {
+  std::shared_ptr<INativePopupPlugin> popups;
+  std::function<bool(std::size_t)> press;
+  std::function<bool()> dismiss;
+};
+
+class NativePopupsContract : public testing::EngineFixture,
+                             public ::testing::WithParamInterface<Implementation<PopupsSubject>> {};
+
+TEST_P(NativePopupsContract, ExactlyOneCallbackRunsAndOnlyWhenThePopupCloses) {
+  const PopupsSubject subject = GetParam().make();
+  std::vector<std::string> ran;
+  const auto record = [&ran](const char* what) { return [&ran, what] { ran.emplace_back(what); }; };
+
+  NativePopup popup{"Title", "Message", {}, record("dismiss")};
+  popup.AddButton("Yes", record("yes")).AddButton("No", record("no"));
+  subject.popups->Show(popup);
+  subject.popups->Show(std::move(popup));
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(subject.press(1));  // the top one
+  EXPECT_TRUE(subject.dismiss());
+  EXPECT_FALSE(subject.dismiss());
+
+  subject.popups->ShowRate(NativeRateDialog{"Rate", "Like it?", "Rate", "No", "Later", "", "", record("rate"),
+                                            record("decline"), record("remind"), record("dismiss rate")});
+  EXPECT_FALSE(subject.press(3));
+  EXPECT_TRUE(subject.press(1));
+  EXPECT_FALSE(subject.press(0));
+  EXPECT_EQ(ran, (std::vector<std::string>{"no", "dismiss", "decline"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, NativePopupsContract,
+    ::testing::Values(
+        Implementation<PopupsSubject>{
+            "Desktop",
+            [] {
+              auto popups = std::make_shared<DesktopNativePopups>();
+              return PopupsSubject{popups,
+                                   [popups](std::size_t index) {
+                                     return popups->PressButton(index) == DesktopNativePopups::CloseResult::Closed;
+                                   },
+                                   [popups] { return popups->Dismiss() == DesktopNativePopups::CloseResult::Closed; }};
+            }},
+        Implementation<PopupsSubject>{"Double",
+                                      [] {
+                                        auto popups = std::make_shared<test::ScriptedNativePopups>();
+                                        return PopupsSubject{popups, [popups](std::size_t index) { return popups->PressButton(index); },
+                                                             [popups] { return popups->Dismiss(); }};
+                                      }}),
+    NameOf<PopupsSubject>);
+
+// --- Firebase app ------------------------------------------------------------------------------
+
+using MakeFirebaseApp = std::function<std::shared_ptr<IFirebaseApp>(DependencyStatus)>;
+
+class FirebaseAppContract : public ::testing::TestWithParam<Implementation<MakeFirebaseApp>> {};
+
+TEST_P(FirebaseAppContract, TheCheckAnswersOnceOffTheCallingThread) {
+  const std::shared_ptr<IFirebaseApp> app = GetParam().make()(DependencyStatus::UnavailableUpdating);
+  std::promise<std::thread::id> answered;
+  int answers = 0;
+  app->CheckAndFixDependenciesAsync([&](DependencyStatus status) {
+    ++answers;
+    EXPECT_EQ(status, DependencyStatus::UnavailableUpdating);
+    answered.set_value(std::this_thread::get_id());
+  });
+  auto thread = answered.get_future();
+  ASSERT_EQ(thread.wait_for(20s), std::future_status::ready);
+  EXPECT_NE(thread.get(), std::this_thread::get_id());
+  EXPECT_EQ(answers, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, FirebaseAppContract,
+    ::testing::Values(Implementation<MakeFirebaseApp>{"Desktop",
+                                                      [] {
+                                                        return MakeFirebaseApp([](DependencyStatus status) {
+                                                          return std::make_shared<DesktopFirebaseApp>(
+                                                              DesktopFirebaseApp::Options{{status}, 0ms});
+                                                        });
+                                                      }},
+                      Implementation<MakeFirebaseApp>{"Double",
+                                                      [] {
+                                                        return MakeFirebaseApp([](DependencyStatus status) {
+                                                          return std::make_shared<test::FakeFirebaseApp>(status);
+                                                        });
+                                                      }}),
+    NameOf<MakeFirebaseApp>);
+
+// --- Remote configuration ----------------------------------------------------------------------
+
+using ServerValues = std::map<std::string, std::string>;
+
+struct RemoteConfigSubject {
+  std::shared_ptr<IRemoteConfigService> service;
+  std::function<int()> requests;
+  std::shared_ptr<DevServer> server;  // the desktop service's server
+};
+// A service whose fetches bring `values`, or fail when there are none.
+using MakeRemoteConfig = std::function<RemoteConfigSubject(std::optional<ServerValues> values)>;
+
+class RemoteConfigContract : public ::testing::TestWithParam<Implementation<MakeRemoteConfig>> {
+ protected:
+  RemoteConfigSubject Make(std::optional<ServerValues> values) { return GetParam().make()(std::move(values)); }
+  // Fetches and waits for the answer, which must come once and from another thread.
+  static TaskOutcome FetchAndWait(IRemoteConfigService& service, std::chrono::seconds cacheExpiration = 0s) {
+    std::promise<std::pair<TaskOutcome, std::thread::id>> done;
+    service.FetchAsync(cacheExpiration, [&done](TaskOutcome outcome) { done.set_value({outcome, std::this_thread::get_id()}); });
+    auto answer = done.get_future();
+    EXPECT_EQ(answer.wait_for(20s), std::future_status::ready);
+    const auto [outcome, thread] = answer.get();
+    EXPECT_NE(thread, std::this_thread::get_id());
+    return outcome;
+  }
+};
+
+TEST_P(RemoteConfigContract, DefaultsThenActivatedValuesLayerOverTheStaticValue) {
+  const RemoteConfigSubject subject = Make(ServerValues{{"inter_delay", "45"}, {"is_hint_allowed", "YES"}});
+  IRemoteConfigService& service = *subject.service;
+  service.SetDefaults({{"inter_delay", std::string("30")}, {"isPartOfBonusExperiment", false}});
+  EXPECT_EQ(service.GetValue("inter_delay").StringValue(), "30");
+  EXPECT_EQ(service.GetValue("inter_delay").Source(), ValueSource::DefaultValue);
+  EXPECT_EQ(service.GetValue("isPartOfBonusExperiment").StringValue(), "false");
+  EXPECT_EQ(service.GetValue("unknown").Source(), ValueSource::StaticValue);
+  EXPECT_EQ(service.GetValue("unknown").StringValue(), "");
+  EXPECT_FALSE(service.ActivateAsync());
+
+  ASSERT_EQ(FetchAndWait(service), TaskOutcome::Completed);
+  EXPECT_EQ(service.Info().lastFetchStatus, LastFetchStatus::Success);
+  EXPECT_EQ(service.GetValue("inter_delay").StringValue(), "30");  // fetched, not active yet
+  EXPECT_FALSE(service.HasKey("is_hint_allowed"));
+
+  EXPECT_TRUE(service.ActivateAsync());
+  EXPECT_EQ(service.GetValue("inter_delay").StringValue(), "45");
+  EXPECT_EQ(service.GetValue("inter_delay").Source(), ValueSource::RemoteValue);
+  EXPECT_TRUE(service.GetValue("is_hint_allowed").BooleanValue());
+  EXPECT_EQ(service.Keys(), (std::vector<std::string>{"inter_delay", "isPartOfBonusExperiment", "is_hint_allowed"}));
+  EXPECT_FALSE(service.ActivateAsync());
+}
+
+TEST_P(RemoteConfigContract, AFailedFetchKeepsWhatWasServedAndSaysItFailed) {
+  const RemoteConfigSubject subject = Make(std::nullopt);
+  IRemoteConfigService& service = *subject.service;
+  service.SetDefaults({{"inter_delay", std::string("30")}});
+  EXPECT_EQ(FetchAndWait(service), TaskOutcome::Faulted);
+  const RemoteConfigInfo info = service.Info();
+  EXPECT_EQ(info.lastFetchStatus, LastFetchStatus::Failure);
+  EXPECT_EQ(info.lastFetchFailureReason, FetchFailureReason::Error);
+  EXPECT_FALSE(service.ActivateAsync());
+  EXPECT_EQ(service.GetValue("inter_delay").StringValue(), "30");
+}
+
+TEST_P(RemoteConfigContract, FetchedValuesYoungerThanTheCacheExpiryAreKeptWithoutAsking) {
+  const RemoteConfigSubject subject = Make(ServerValues{{"inter_delay", "45"}});
+  ASSERT_EQ(FetchAndWait(*subject.service), TaskOutcome::Completed);
+  EXPECT_EQ(FetchAndWait(*subject.service, 3600s), TaskOutcome::Completed);
+  EXPECT_EQ(subject.requests(), 1);
+  EXPECT_EQ(FetchAndWait(*subject.service, 0s), TaskOutcome::Completed);
+  EXPECT_EQ(subject.requests(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, RemoteConfigContract,
+    ::testing::Values(
+        Implementation<MakeRemoteConfig>{
+            "Desktop",
+            [] {
+              return MakeRemoteConfig([](std::optional<ServerValues> values) {
+                auto server = std::make_shared<DevServer>();
+                EXPECT_TRUE(server->Start(0).Ok());
+                DesktopRemoteConfig::Options options;
+                options.logFailures = false;
+                if (values) {
+                  server->SetRemoteConfig(std::move(*values));
+                  options.url = server->BaseUrl() + DevServer::REMOTE_CONFIG_PATH;
+                } else {
+                  // Nothing answers at the address.
+                  options.url = server->BaseUrl() + DevServer::REMOTE_CONFIG_PATH;
+                  server->Stop();
+                }
+                auto service = std::make_shared<DesktopRemoteConfig>(options);
+                return RemoteConfigSubject{service, [service] { return service->RequestCount(); }, server};
+              });
+            }},
+        Implementation<MakeRemoteConfig>{"Double",
+                                         [] {
+                                           return MakeRemoteConfig([](std::optional<ServerValues> values) {
+                                             auto service = std::make_shared<test::FakeRemoteConfig>();
+                                             if (values) service->SetServerValues(test::FakeRemoteConfig::Values(values->begin(), values->end()));
+                                             return RemoteConfigSubject{service, [service] { return service->RequestCount(); }, nullptr};
+                                           });
+                                         }}),
+    NameOf<MakeRemoteConfig>);
+
+}  // namespace
+}  // namespace sixths
