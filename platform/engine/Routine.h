@@ -7,12 +7,15 @@
 // taking their arguments by value: a capturing lambda's captures die before the routine resumes.
 #pragma once
 
+#include <cassert>
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
 
 #include "platform/engine/SmallObjectPool.h"
+#include "platform/engine/Time.h"
 
 namespace sixths {
 
@@ -84,10 +87,45 @@ class [[nodiscard]] Routine {
   Handle handle_;
 };
 
+// What a suspended routine waits for. The scheduler keeps one per running routine and points
+// `current` at the one of the routine it is resuming; the awaitables below fill it in place, so a
+// suspension costs a few stores and no call into the scheduler.
+struct RoutineWait {
+  enum class Kind : std::uint8_t { None, NextFrame, GameTime, RealTime, Until, While, EndOfFrame, Routine };
+
+  std::coroutine_handle<> resumeAt;
+  Kind kind = Kind::None;
+  // The first frame whose routine phase (or end of frame) may resume it.
+  int minFrame = 0;
+  // What the kind needs, one at a time: a time, the condition of WaitUntil/WaitWhile (kept by the
+  // awaitable in the suspended coroutine's frame), or the id of the awaited routine.
+  union {
+    double until = 0.0;
+    const std::function<bool()>* predicate;
+    std::uint64_t awaited;
+  };
+
+  static inline RoutineWait* current = nullptr;
+  static inline bool inEndOfFrame = false;
+
+  static void Park(std::coroutine_handle<> handle, Kind kind, int minFrame) noexcept {
+    assert(current != nullptr && "a routine awaitable was awaited outside a routine started by StartCoroutine");
+    RoutineWait* wait = current;
+    if (wait == nullptr) return;
+    wait->resumeAt = handle;
+    wait->kind = kind;
+    wait->minFrame = minFrame;
+  }
+  // Everything resumes in a later frame, except the end of the frame still to come.
+  static int NextFrameNumber() noexcept { return Time::frameCount() + 1; }
+};
+
 // Resumes in the next frame's routine phase.
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> handle) const;
+  void await_suspend(std::coroutine_handle<> handle) const noexcept {
+    RoutineWait::Park(handle, RoutineWait::Kind::NextFrame, RoutineWait::NextFrameNumber());
+  }
   void await_resume() const noexcept {}
 };
 
@@ -96,7 +134,10 @@ struct NextFrame {
 struct WaitForSeconds {
   float seconds = 0.f;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> handle) const;
+  void await_suspend(std::coroutine_handle<> handle) const noexcept {
+    RoutineWait::Park(handle, RoutineWait::Kind::GameTime, RoutineWait::NextFrameNumber());
+    if (RoutineWait::current != nullptr) RoutineWait::current->until = Time::timeAsDouble() + seconds;
+  }
   void await_resume() const noexcept {}
 };
 
@@ -112,7 +153,10 @@ struct WaitForSecondsRealtime {
 struct WaitUntil {
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> handle);
+  void await_suspend(std::coroutine_handle<> handle) const noexcept {
+    RoutineWait::Park(handle, RoutineWait::Kind::Until, RoutineWait::NextFrameNumber());
+    if (RoutineWait::current != nullptr) RoutineWait::current->predicate = &predicate;
+  }
   void await_resume() const noexcept {}
 };
 
@@ -120,14 +164,20 @@ struct WaitUntil {
 struct WaitWhile {
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> handle);
+  void await_suspend(std::coroutine_handle<> handle) const noexcept {
+    RoutineWait::Park(handle, RoutineWait::Kind::While, RoutineWait::NextFrameNumber());
+    if (RoutineWait::current != nullptr) RoutineWait::current->predicate = &predicate;
+  }
   void await_resume() const noexcept {}
 };
 
 // Resumes at the end of this frame, after LateUpdate and the tweens, before objects are destroyed.
 struct EndOfFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> handle) const;
+  void await_suspend(std::coroutine_handle<> handle) const noexcept {
+    RoutineWait::Park(handle, RoutineWait::Kind::EndOfFrame,
+                      RoutineWait::inEndOfFrame ? RoutineWait::NextFrameNumber() : Time::frameCount());
+  }
   void await_resume() const noexcept {}
 };
 

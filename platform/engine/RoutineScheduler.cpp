@@ -1,19 +1,19 @@
 #include "platform/engine/RoutineScheduler.h"
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 #include <string>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/ObjectTable.h"
 #include "platform/engine/Time.h"
 
 namespace sixths {
 
 namespace {
-bool inEndOfFrame = false;
-
 std::string DescribeException(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -23,170 +23,232 @@ std::string DescribeException(const std::exception_ptr& error) {
     return "unknown exception";
   }
 }
+
+std::uint64_t IdOf(std::uint32_t index, std::uint32_t generation) {
+  return (static_cast<std::uint64_t>(generation) << 32) | (index + 1);
+}
+
+// Walks of the start-order list that compaction must not shift under.
+int walking = 0;
+struct WalkScope {
+  WalkScope() { ++walking; }
+  ~WalkScope() { --walking; }
+  WalkScope(const WalkScope&) = delete;
+  WalkScope& operator=(const WalkScope&) = delete;
+};
 }  // namespace
+
+RoutineScheduler::Task& RoutineScheduler::NewTask(std::uint32_t& index) {
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+    return Slot(index);
+  }
+  if (slotCount_ == chunks_.size() * CHUNK) chunks_.push_back(std::make_unique<Task[]>(CHUNK));
+  // A slot reused after Clear keeps its generation, so ids from before stay stale.
+  index = slotCount_++;
+  Task& task = Slot(index);
+  task.index = index;
+  return task;
+}
 
 Coroutine RoutineScheduler::Start(Behaviour& owner, Routine routine) {
   if (!routine.valid()) return {};
-  auto task = std::make_unique<Task>();
-  task->id = nextId_++;
-  task->owner = owner.GetInstanceID();
-  task->root = routine.Release();
-  task->resumeAt = task->root;
-  Task* raw = task.get();
-  tasks_.push_back(std::move(task));
-  byId_[raw->id] = raw;
+  if (walking == 0 && order_.size() > 64 && live_ < order_.size() / 2) {
+    std::erase_if(order_, [](const Entry& entry) { return !entry.Current(); });
+  }
+  std::uint32_t index = 0;
+  Task& task = NewTask(index);
+  task.owner = &owner;
+  task.ownerId = owner.GetInstanceID();
+  task.root = routine.Release();
+  task.wait = RoutineWait{};
+  task.wait.resumeAt = task.root;
+  task.sequence = nextSequence_++;
+  task.live = true;
+  task.running = false;
+  task.stopRequested = false;
+  ++live_;
+  order_.push_back({&task, task.generation});
   ++owner.routineCount_;
-  const std::uint64_t id = raw->id;
+  const std::uint64_t id = IdOf(index, task.generation);
   // The first step runs now, inside the caller's frame phase.
-  Resume(*raw);
+  Resume(task);
   return Coroutine{id};
 }
 
 void RoutineScheduler::Stop(const Coroutine& coroutine) {
-  auto found = byId_.find(coroutine.id());
-  if (found == byId_.end()) return;
-  Task& task = *found->second;
-  if (task.running) {
+  Task* task = Find(coroutine.id());
+  if (task == nullptr) return;
+  if (task->running) {
     // A routine cannot be torn down while its own code is on the stack: it ends at its next suspension.
-    task.stopRequested = true;
+    task->stopRequested = true;
     return;
   }
-  Finish(task);
+  Finish(*task);
 }
 
 void RoutineScheduler::StopOwner(ObjectId owner) {
-  ++walking_;
-  for (std::size_t i = 0; i < tasks_.size(); ++i) {
-    Task* task = tasks_[i].get();
-    if (task == nullptr || task->id == 0 || task->owner != owner) continue;
-    Stop(Coroutine{task->id});
+  WalkScope walk;
+  // By index: destructors of a stopped routine's locals may start routines, which are appended.
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const Entry entry = order_[i];
+    if (!entry.Current() || entry.task->ownerId != owner) continue;
+    if (entry.task->running) {
+      entry.task->stopRequested = true;
+    } else {
+      Finish(*entry.task);
+    }
   }
-  --walking_;
-  CompactIfIdle();
 }
 
-bool RoutineScheduler::IsRunning(std::uint64_t id) { return id != 0 && byId_.count(id) != 0; }
-
-bool RoutineScheduler::IsDue(const Task& task, int frame) {
-  if (frame < task.minFrame) return false;
-  switch (task.wait) {
+// Whether a routine whose first possible frame has come is due now.
+bool RoutineScheduler::IsDue(const Task& task) {
+  const RoutineWait& wait = task.wait;
+  switch (wait.kind) {
     case WaitKind::NextFrame:
     case WaitKind::EndOfFrame:
       return true;
     case WaitKind::GameTime:
-      return Time::timeAsDouble() + TIME_EPSILON >= task.until;
+      return Time::timeAsDouble() + TIME_EPSILON >= wait.until;
     case WaitKind::RealTime:
-      return Time::realtimeAsDouble() + TIME_EPSILON >= task.until;
+      return Time::realtimeAsDouble() + TIME_EPSILON >= wait.until;
     case WaitKind::Until:
-      return task.predicate();
+      return (*wait.predicate)();
     case WaitKind::While:
-      return !task.predicate();
+      return !(*wait.predicate)();
     case WaitKind::Routine:
-      return !IsRunning(task.awaited);
+      return !IsRunning(wait.awaited);
     case WaitKind::None:
       return false;
   }
   return false;
 }
 
-void RoutineScheduler::ResumeWaiting() {
-  ++walking_;
-  const int frame = Time::frameCount();
-  // New routines started meanwhile are appended and have already run their first step.
-  for (std::size_t i = 0; i < tasks_.size(); ++i) {
-    Task* task = tasks_[i].get();
-    if (task == nullptr || task->id == 0 || task->running) continue;
-    if (task->wait == WaitKind::EndOfFrame || task->wait == WaitKind::None) continue;
-    if (IsDue(*task, frame)) Resume(*task);
+// One step of a routine; the rarer outcomes are in AfterStep, so that the routine phase's walk stays
+// small.
+void RoutineScheduler::Resume(Task& task) {
+  // No look at the owner: deactivating or destroying it stops its routines at once (World calls
+  // StopOwner before anything else can resume them), so a live task's owner is alive and active.
+  assert(ObjectTable::Resolve(task.ownerId) == task.owner);
+  assert(!task.owner->IsBeingDestroyed() && task.owner->gameObject()->activeInHierarchy());
+  const std::uint32_t generation = task.generation;
+  RoutineWait* previous = RoutineWait::current;
+  RoutineWait::current = &task.wait;
+  task.running = true;
+  task.wait.kind = WaitKind::None;
+  task.wait.resumeAt.resume();
+  RoutineWait::current = previous;
+  if (task.generation != generation) return;  // cleared by an engine reset from inside the routine
+  task.running = false;
+  // A routine that ran to its end (or threw) parked nothing: its wait is still None.
+  if (task.wait.kind == WaitKind::NextFrame && !task.stopRequested) return;
+  AfterStep(task);
+}
+
+void RoutineScheduler::AfterStep(Task& task) {
+  if (task.root.done() || task.stopRequested || task.wait.kind == WaitKind::None) {
+    Finish(task);
+  } else if (task.wait.kind == WaitKind::EndOfFrame) {
+    endOfFrame_.push_back({&task, task.generation});
   }
-  --walking_;
-  CompactIfIdle();
+}
+
+void RoutineScheduler::ResumeWaiting() {
+  const int frame = Time::frameCount();
+  const std::uint64_t epoch = epoch_;
+  WalkScope walk;
+  // One pass resumes what is due and drops the entries of finished routines. Routines started
+  // meanwhile are appended, have already run their first step and wait for a later frame.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const Entry entry = order_[i];
+    if (!entry.Current()) continue;
+    order_[kept++] = entry;
+    Task& task = *entry.task;
+    if (task.running || frame < task.wait.minFrame) continue;
+    const WaitKind kind = task.wait.kind;
+    if (kind != WaitKind::NextFrame) {
+      if (kind == WaitKind::EndOfFrame || kind == WaitKind::None || !IsDue(task)) continue;
+    }
+    Resume(task);
+    if (epoch != epoch_) return;  // a routine reset the engine: the lists are new
+  }
+  order_.resize(kept);
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
-  ++walking_;
-  inEndOfFrame = true;
+  if (endOfFrame_.empty()) return;
   const int frame = Time::frameCount();
-  for (std::size_t i = 0; i < tasks_.size(); ++i) {
-    Task* task = tasks_[i].get();
-    if (task == nullptr || task->id == 0 || task->running || task->wait != WaitKind::EndOfFrame) continue;
-    if (IsDue(*task, frame)) Resume(*task);
+  const std::uint64_t epoch = epoch_;
+  // Routines that wait again while this walk runs wait for the next frame's end: they go to the
+  // fresh list.
+  endOfFrameWalk_.swap(endOfFrame_);
+  // In start order, as in the routine phase.
+  const auto byStart = [](const Entry& a, const Entry& b) { return a.task->sequence < b.task->sequence; };
+  if (!std::is_sorted(endOfFrameWalk_.begin(), endOfFrameWalk_.end(), byStart)) {
+    std::sort(endOfFrameWalk_.begin(), endOfFrameWalk_.end(), byStart);
   }
-  inEndOfFrame = false;
-  --walking_;
-  CompactIfIdle();
-}
-
-void RoutineScheduler::Park(std::coroutine_handle<> handle, WaitKind kind, double until,
-                            std::function<bool()> predicate, std::uint64_t awaited) {
-  assert(current_ != nullptr && "a routine awaitable was awaited outside a routine started by StartCoroutine");
-  if (current_ == nullptr) return;
-  const int frame = Time::frameCount();
-  current_->resumeAt = handle;
-  current_->wait = kind;
-  // Everything waits for a later frame, except the end of the frame still to come.
-  current_->minFrame = (kind == WaitKind::EndOfFrame && !inEndOfFrame) ? frame : frame + 1;
-  current_->until = until;
-  current_->predicate = std::move(predicate);
-  current_->awaited = awaited;
-}
-
-void RoutineScheduler::Resume(Task& task) {
-  Object* owner = ObjectTable::Resolve(task.owner);
-  auto* behaviour = static_cast<Behaviour*>(owner);
-  if (behaviour == nullptr || behaviour->IsBeingDestroyed() || !behaviour->gameObject()->activeInHierarchy()) {
-    Finish(task);
-    return;
+  RoutineWait::inEndOfFrame = true;
+  for (std::size_t i = 0; i < endOfFrameWalk_.size(); ++i) {
+    const Entry entry = endOfFrameWalk_[i];
+    if (!entry.Current()) continue;
+    Task& task = *entry.task;
+    if (task.running || task.wait.kind != WaitKind::EndOfFrame) continue;
+    if (frame < task.wait.minFrame) {
+      endOfFrame_.push_back(entry);
+      continue;
+    }
+    Resume(task);
+    if (epoch != epoch_) return;
   }
-  Task* previous = current_;
-  current_ = &task;
-  task.running = true;
-  task.wait = WaitKind::None;
-  task.predicate = nullptr;
-  task.resumeAt.resume();
-  task.running = false;
-  current_ = previous;
-  if (task.root.done() || task.stopRequested || task.wait == WaitKind::None) Finish(task);
+  endOfFrameWalk_.clear();
+  RoutineWait::inEndOfFrame = false;
 }
 
 void RoutineScheduler::Finish(Task& task) {
-  if (task.id == 0) return;
+  if (!task.live) return;
   Routine::Handle root = task.root;
   if (root.done() && root.promise().exception) {
     Debug::LogError("Routine ended by an exception: " + DescribeException(root.promise().exception));
   }
-  byId_.erase(task.id);
-  task.id = 0;
+  const ObjectId ownerId = task.ownerId;
+  task.live = false;
+  if (++task.generation == 0) task.generation = 1;
   task.root = {};
-  task.predicate = nullptr;
-  if (auto* owner = static_cast<Behaviour*>(ObjectTable::Resolve(task.owner))) {
+  task.owner = nullptr;
+  task.wait = RoutineWait{};
+  --live_;
+  free_.push_back(task.index);
+  // Through the table: an owner destroyed while its routine ran is gone by now.
+  if (auto* owner = static_cast<Behaviour*>(ObjectTable::Resolve(ownerId))) {
     if (owner->routineCount_ > 0) --owner->routineCount_;
   }
-  dirty_ = true;
   // Last: destroying the frame runs the routine's destructors, which may call back in here.
   root.destroy();
-  CompactIfIdle();
-}
-
-void RoutineScheduler::CompactIfIdle() {
-  if (walking_ > 0 || !dirty_ || current_ != nullptr) return;
-  dirty_ = false;
-  std::erase_if(tasks_, [](const std::unique_ptr<Task>& task) { return !task || task->id == 0; });
 }
 
 void RoutineScheduler::Clear() {
-  auto tasks = std::move(tasks_);
-  tasks_.clear();
-  byId_.clear();
-  for (auto& task : tasks) {
-    if (task && task->id != 0 && task->root) {
-      task->id = 0;
-      task->root.destroy();
-    }
+  ++epoch_;
+  std::vector<Routine::Handle> roots;
+  for (std::uint32_t i = 0; i < slotCount_; ++i) {
+    Task& task = Slot(i);
+    if (!task.live) continue;
+    roots.push_back(task.root);
+    task.live = false;
+    task.running = false;
+    if (++task.generation == 0) task.generation = 1;
+    task.root = {};
+    task.owner = nullptr;
   }
-  dirty_ = false;
+  order_.clear();
+  endOfFrame_.clear();
+  endOfFrameWalk_.clear();
+  free_.clear();
+  slotCount_ = 0;
+  live_ = 0;
+  RoutineWait::inEndOfFrame = false;
+  for (Routine::Handle root : roots) root.destroy();
 }
-
-std::size_t RoutineScheduler::RunningCount() { return byId_.size(); }
 
 }  // namespace sixths

@@ -5,9 +5,7 @@
 
 #include <coroutine>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Coroutine.h"
@@ -24,50 +22,72 @@ class RoutineScheduler {
   // the arithmetic says (0.3 s at 1/60 s is 18 frames, not 19).
   static constexpr double TIME_EPSILON = 1e-6;
 
-  enum class WaitKind { None, NextFrame, GameTime, RealTime, Until, While, EndOfFrame, Routine };
+  using WaitKind = RoutineWait::Kind;
 
   static Coroutine Start(Behaviour& owner, Routine routine);
   static void Stop(const Coroutine& coroutine);
   static void StopOwner(ObjectId owner);
-  [[nodiscard]] static bool IsRunning(std::uint64_t id);
+  [[nodiscard]] static bool IsRunning(std::uint64_t id) { return Find(id) != nullptr; }
 
   // Frame phases.
   static void ResumeWaiting();
   static void ResumeEndOfFrame();
   // Destroys every routine (Engine::Reset).
   static void Clear();
-  [[nodiscard]] static std::size_t RunningCount();
-
-  // Called by the awaitables from inside a running routine.
-  static void Park(std::coroutine_handle<> handle, WaitKind kind, double until = 0.0,
-                   std::function<bool()> predicate = {}, std::uint64_t awaited = 0);
+  [[nodiscard]] static std::size_t RunningCount() { return live_; }
 
  private:
+  // One started routine. Tasks live in fixed-size chunks that never move, so a task stays put while
+  // its routine runs and starts others; a finished task's slot is reused under a new generation,
+  // which is part of the routine's id.
   struct Task {
-    std::uint64_t id = 0;
-    ObjectId owner;
+    // What the routine phase reads for every routine, first and in one cache line.
+    RoutineWait wait;
+    Behaviour* owner = nullptr;
     Routine::Handle root;
-    std::coroutine_handle<> resumeAt;
-    WaitKind wait = WaitKind::None;
-    int minFrame = 0;
-    double until = 0.0;
-    std::function<bool()> predicate;
-    std::uint64_t awaited = 0;
+    std::uint32_t generation = 1;
+    bool live = false;
     bool running = false;
     bool stopRequested = false;
+    ObjectId ownerId;
+    // Start order: the walks resume routines in the order they were started.
+    std::uint64_t sequence = 0;
+    std::uint32_t index = 0;
   };
+  // A place in a walk list; stale once the task's generation moved on.
+  struct Entry {
+    Task* task;
+    std::uint32_t generation;
+    [[nodiscard]] bool Current() const { return task->live && task->generation == generation; }
+  };
+  static constexpr std::uint32_t CHUNK = 256;
 
+  [[nodiscard]] static Task* Find(std::uint64_t id) {
+    const auto low = static_cast<std::uint32_t>(id);
+    if (low == 0 || low > slotCount_) return nullptr;
+    Task& task = Slot(low - 1);
+    return task.live && task.generation == static_cast<std::uint32_t>(id >> 32) ? &task : nullptr;
+  }
+  [[nodiscard]] static Task& Slot(std::uint32_t index) { return chunks_[index / CHUNK][index % CHUNK]; }
+  static Task& NewTask(std::uint32_t& index);
   static void Resume(Task& task);
+  static void AfterStep(Task& task);
   static void Finish(Task& task);
-  static bool IsDue(const Task& task, int frame);
-  static void CompactIfIdle();
+  static bool IsDue(const Task& task);
 
-  static inline std::vector<std::unique_ptr<Task>> tasks_;
-  static inline std::unordered_map<std::uint64_t, Task*> byId_;
+  static inline std::vector<std::unique_ptr<Task[]>> chunks_;
+  static inline std::uint32_t slotCount_ = 0;
+  static inline std::vector<std::uint32_t> free_;
+  // Every started routine in start order (stale entries are dropped by the next routine phase), and
+  // those waiting for the end of a frame.
+  static inline std::vector<Entry> order_;
+  static inline std::vector<Entry> endOfFrame_;
+  static inline std::vector<Entry> endOfFrameWalk_;
   static inline Task* current_ = nullptr;
-  static inline std::uint64_t nextId_ = 1;
-  static inline int walking_ = 0;
-  static inline bool dirty_ = false;
+  static inline std::uint64_t nextSequence_ = 1;
+  static inline std::size_t live_ = 0;
+  // Moves on at Clear, so a walk that a routine's Engine::Reset cut short leaves the new lists alone.
+  static inline std::uint64_t epoch_ = 0;
 };
 
 }  // namespace sixths

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -241,6 +242,128 @@ TEST_F(RoutineTest, AnExceptionEndsTheRoutineWithAnErrorLine) {
   StepFrames(2);
   EXPECT_TRUE(LogContains("Routine ended by an exception: boom"));
   EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, HandlesOfEndedRoutinesStayEndedWhenNewRoutinesTakeTheirPlace) {
+  Coroutine first = owner->StartCoroutine(Steps(&rec));
+  owner->StopCoroutine(first);
+  Coroutine second = owner->StartCoroutine(Steps(&rec));
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(first.IsRunning());
+  EXPECT_TRUE(second.IsRunning());
+  // The old handle names nothing: stopping it again leaves the new routine alone.
+  owner->StopCoroutine(first);
+  StepFrames(2);
+  EXPECT_THAT(rec.events(), ElementsAre("step 0 @0", "steps destroyed", "step 0 @0", "owner.Start", "step 1 @1",
+                                        "step 2 @2", "steps destroyed"));
+}
+
+// Each routine records its number whenever it resumes, at the next frame and at that frame's end.
+Routine Numbered(std::vector<int>* order, std::vector<int>* endOrder, int number, bool endOfFrameFirst) {
+  if (endOfFrameFirst) {
+    co_await EndOfFrame{};
+    endOrder->push_back(number);
+  }
+  co_await NextFrame{};
+  order->push_back(number);
+  co_await EndOfFrame{};
+  endOrder->push_back(number);
+}
+
+TEST_F(RoutineTest, RoutinesResumeInStartOrderThroughStopsAndReusedPlaces) {
+  std::vector<int> order;
+  std::vector<int> endOrder;
+  std::vector<Coroutine> handles;
+  // Enough routines to need more than one block of task storage; every third is stopped and new ones
+  // take the freed places, yet they still come after every older routine.
+  for (int i = 0; i < 700; ++i) handles.push_back(owner->StartCoroutine(Numbered(&order, &endOrder, i, false)));
+  for (int i = 0; i < 700; i += 3) owner->StopCoroutine(handles[static_cast<std::size_t>(i)]);
+  for (int i = 700; i < 800; ++i) owner->StartCoroutine(Numbered(&order, &endOrder, i, false));
+  std::vector<int> expected;
+  for (int i = 0; i < 800; ++i) {
+    if (i >= 700 || i % 3 != 0) expected.push_back(i);
+  }
+  EXPECT_EQ(RoutineScheduler::RunningCount(), expected.size());
+  StepFrames(1);
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(endOrder, expected);
+  EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, EndOfFrameWaitsRunInStartOrderWhicheverWaitedFirst) {
+  std::vector<int> order;
+  std::vector<int> endOrder;
+  // The first routine waits for the end of frame 1 from the routine phase, the second (started
+  // later, in Update) before it.
+  owner->StartCoroutine(Numbered(&order, &endOrder, 1, false));
+  owner->onUpdate = [&](Probe& self) {
+    if (Time::frameCount() == 1) self.StartCoroutine(Numbered(&order, &endOrder, 2, true));
+  };
+  StepFrames(1);
+  EXPECT_EQ(endOrder, (std::vector<int>{1, 2}));
+  // The second one's next wait is at the next frame's routine phase, and then its end.
+  StepFrames(1);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(endOrder, (std::vector<int>{1, 2, 2}));
+}
+
+TEST_F(RoutineTest, ARoutineStoppedByAnotherInTheSameFrameDoesNotResume) {
+  struct Pair : Behaviour {
+    EventRecorder* rec = nullptr;
+    Coroutine early;
+    Coroutine late;
+    Routine Stopper() {
+      co_await NextFrame{};
+      StopCoroutine(late);
+      StopCoroutine(early);  // started first: it has already run this frame
+      rec->Record("stopper @" + std::to_string(Time::frameCount()));
+    }
+    Routine Victim(const char* name) {
+      co_await NextFrame{};
+      rec->Record(std::string(name) + " @" + std::to_string(Time::frameCount()));
+      co_await NextFrame{};
+      rec->Record(std::string(name) + " again");
+    }
+  };
+  auto* pair = GameObject::Create("pair")->AddComponent<Pair>();
+  pair->rec = &rec;
+  pair->early = pair->StartCoroutine(pair->Victim("early"));
+  pair->StartCoroutine(pair->Stopper());
+  pair->late = pair->StartCoroutine(pair->Victim("late"));
+  StepFrames(3);
+  EXPECT_THAT(rec.events(), ElementsAre("owner.Start", "early @1", "stopper @1"));
+  EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, ARoutineThatDeactivatesOrDestroysItsOwnerEndsAtThatSuspension) {
+  struct Self : Behaviour {
+    EventRecorder* rec = nullptr;
+    bool destroy = false;
+    Routine Body() {
+      Witness witness{rec, "body"};
+      co_await NextFrame{};
+      if (destroy) {
+        Object::DestroyImmediate(gameObject());
+      } else {
+        gameObject()->SetActive(false);
+      }
+      rec->Record("after");
+      co_await NextFrame{};
+      rec->Record("never");
+    }
+  };
+  StepFrames(1);
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "deactivated");
+    rec.Clear();
+    auto* self = GameObject::Create("self")->AddComponent<Self>();
+    self->rec = &rec;
+    self->destroy = destroy;
+    self->StartCoroutine(self->Body());
+    StepFrames(3);
+    EXPECT_THAT(rec.events(), ElementsAre("after", "body destroyed"));
+    EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
+  }
 }
 
 }  // namespace
