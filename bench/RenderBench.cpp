@@ -1,6 +1,7 @@
 // The window's costs: the frame cost of one full board (six slots, every sixth filled, the current
-// and next piece, texts and buttons) at 1080 × 2340 on the software renderer, straight through the
-// back-end and as the game scene draws it; the time from start to the first frame on screen; the
+// and next piece, texts and buttons) at 1080 × 2340 on the software renderer drawn whole, straight
+// through the back-end and as the game scene draws it; the frame cost of every screen as a player
+// sees it (only what changed is redrawn); the time from start to the first frame on screen; the
 // memory of a running game. Needs a display: run under xvfb-run when there is none.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -19,17 +20,20 @@
 
 #include "app/GameScene.h"
 #include "app/Settings.h"
+#include "game/GameFeedback.h"
 #include "game/MainController.h"
 #include "game/Slot.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MemoryPrefsStore.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/graphics/Screen.h"
 #include "platform/render/FrameDriver.h"
 #include "platform/render/NullAudioBackend.h"
 #include "platform/render/SdlRenderBackend.h"
+#include "platform/sdk/DesktopNativePopups.h"
 
 namespace sixths {
 namespace {
@@ -111,7 +115,12 @@ void BM_DrawFullBoardFrame(benchmark::State& state) {
   if (!OpenFrameWindow(backend, state)) return;
   int frame = 0;
   DrawBoard(backend, frame++);  // the first frame rasterises every look; later frames only copy
-  for (auto _ : state) DrawBoard(backend, frame++);
+  // Every frame drawn whole, as after a resize or during a view shake (frames normally redraw only
+  // what changed).
+  for (auto _ : state) {
+    backend.InvalidateFrame();
+    DrawBoard(backend, frame++);
+  }
   state.counters["sprite_texture_KiB"] = static_cast<double>(backend.SpriteTextureBytes()) / 1024.0;
 }
 BENCHMARK(BM_DrawFullBoardFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -144,13 +153,73 @@ void BM_DrawGameSceneFrame(benchmark::State& state) {
       slot->SetData({{SliceType::Slice3, 0}, {SliceType::Slice2, 3}, {SliceType::Slice1, 5}});
     }
     for (int i = 0; i < 60; ++i) driver.RunFrame();  // every look rasterised, appearances settled
-    for (auto _ : state) driver.renderer().Draw(backend);
+    for (auto _ : state) {
+      backend.InvalidateFrame();  // drawn whole every time, as BM_DrawFullBoardFrame
+      driver.renderer().Draw(backend);
+    }
     state.counters["sprite_texture_KiB"] = static_cast<double>(backend.SpriteTextureBytes()) / 1024.0;
   }
   Engine::Reset();
   PlayerPrefs::UseStore(nullptr);
 }
 BENCHMARK(BM_DrawGameSceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Every screen of the game as a player sees it, at 1080 × 2340 on the software renderer: the CPU
+// time of one whole frame (engine step with the screen's own animations on the 60 Hz manual clock,
+// drawing, present), once the screen has settled. Arg: 0 home (spinning emblem, shaking play
+// button), 1 the board, 2 pause, 3 hint, 4 out of moves, 5 level complete, 6 a kit popup over the
+// board.
+void BM_ScreenFrame(benchmark::State& state) {
+  auto file = Settings::DefaultFile();
+  auto settings = file ? Settings::Load(file.Value()) : Result<Settings>(Error{file.ErrorMessage()});
+  if (!settings) {
+    state.SkipWithError(settings.ErrorMessage().c_str());
+    return;
+  }
+  Engine::Reset();
+  PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
+  PlayerPrefs::SetInt("isTutorialShowed", 1);
+  SdlRenderBackend backend;
+  if (!OpenFrameWindow(backend, state)) return;
+  NullAudioBackend audio;
+  {
+    FrameDriver driver(backend, audio);
+    driver.SetPacing(false);
+    SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
+    SceneManager::LoadScene(GameScene::NAME);
+    for (int i = 0; i < 40; ++i) driver.RunFrame();  // start-up lays the board out after 0.3 s
+    MainController& controller = *MainController::instance;
+    const int screen = static_cast<int>(state.range(0));
+    if (screen != 0) controller.homeScreenObj->SetActive(false);
+    auto show = [](const Ref<GameObject>& object) {
+      if (GameObject* o = object.Get()) o->SetActive(true);
+    };
+    switch (screen) {
+      case 2: show(controller.pauseScreenObj); break;
+      case 3:
+        for (GameFeedback* feedback : Object::FindObjectsOfType<GameFeedback>()) show(feedback->hintScreenObj);
+        break;
+      case 4: show(controller.outofMoveObj); break;
+      case 5: show(controller.levelCompleteObj); break;
+      case 6: {
+        NativePopup popup;
+        popup.title = "Connection";
+        popup.message = "Please check your connection and try again.";
+        popup.AddButton("Retry", nullptr).AddButton("Later", nullptr);
+        DesktopNativePopups::Shared().Show(std::move(popup));
+        break;
+      }
+      default: break;
+    }
+    for (int i = 0; i < 120; ++i) driver.RunFrame();  // fades and pop-ins over, every look rasterised
+    for (auto _ : state) driver.RunFrame();
+    state.counters["sprite_texture_KiB"] = static_cast<double>(backend.SpriteTextureBytes()) / 1024.0;
+    DesktopNativePopups::Shared().Clear();
+  }
+  Engine::Reset();
+  PlayerPrefs::UseStore(nullptr);
+}
+BENCHMARK(BM_ScreenFrame)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 std::filesystem::path SixthsBinary() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sixths";

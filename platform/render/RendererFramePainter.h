@@ -33,6 +33,7 @@ class RendererFramePainter final : public IFramePainter {
   [[nodiscard]] PixelSize OutputSize() override;
   void Trim(long long frame) override;
   [[nodiscard]] std::size_t SpriteBytes() const override { return sprites_.Bytes(); }
+  void ContentLost() override {}
 
  private:
   SDL_Renderer* renderer_;

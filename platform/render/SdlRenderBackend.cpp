@@ -225,6 +225,7 @@ void SdlRenderBackend::PollEvents(std::vector<PlatformEvent>& out) {
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            painter_->ContentLost();
             const PixelSize before = output_;
             RefreshOutputSize();
             if (output_ != before) {
@@ -235,6 +236,8 @@ void SdlRenderBackend::PollEvents(std::vector<PlatformEvent>& out) {
             break;
           }
           case SDL_WINDOWEVENT_EXPOSED:
+            // The window system may have lost what was shown; frames normally show only changes.
+            painter_->ContentLost();
             event.type = PlatformEventType::Exposed;
             out.push_back(event);
             break;
@@ -249,6 +252,7 @@ void SdlRenderBackend::PollEvents(std::vector<PlatformEvent>& out) {
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_MAXIMIZED:
+            painter_->ContentLost();
             if (minimized_) {
               minimized_ = false;
               event.type = PlatformEventType::Restored;
@@ -420,6 +424,10 @@ ScreenshotResult SdlRenderBackend::RequestScreenshot(const std::string& path) {
 
 void SdlRenderBackend::ResizeWindow(int width, int height) {
   if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
+void SdlRenderBackend::InvalidateFrame() {
+  if (painter_) painter_->ContentLost();
 }
 
 std::size_t SdlRenderBackend::SpriteTextureBytes() const { return painter_ ? painter_->SpriteBytes() : 0; }

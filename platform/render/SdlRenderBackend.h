@@ -61,6 +61,9 @@ class SdlRenderBackend final : public IRenderBackend {
   // Resized event follows through PollEvents.
   void ResizeWindow(int width, int height);
   [[nodiscard]] std::size_t SpriteTextureBytes() const;
+  // Forgets what the window shows: the next frame is drawn and shown whole, as after an expose.
+  // (Frames otherwise redraw only what changed since the last one.)
+  void InvalidateFrame();
 
  private:
   // Chooses the drawing path and makes its painter; returns the reason when neither works.

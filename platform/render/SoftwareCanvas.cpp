@@ -4,11 +4,17 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <numbers>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sixths {
 namespace {
 
 constexpr std::uint32_t OPAQUE = 0xFF000000u;
+constexpr std::int64_t ONE_FIXED = 1 << 16;
 
 // All four channels of a premultiplied pixel times alpha / 256 (alpha 0..256).
 inline std::uint32_t Scale(std::uint32_t p, std::uint32_t alpha) {
@@ -32,6 +38,23 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
   const std::uint32_t rb = ((rbA * (256 - t) + rbB * t) >> 8) & 0x00FF00FFu;
   const std::uint32_t ag = (agA * (256 - t) + agB * t) & 0xFF00FF00u;
   return ag | rb;
+}
+
+// Narrows [from, to) to the x for which lowest <= start + x × step < limit (16.16 fixed point).
+void KeepWhereInside(std::int64_t start, std::int64_t step, std::int64_t lowest, std::int64_t limit, int& from, int& to) {
+  auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+  std::int64_t first = from, last = to;  // [first, last)
+  if (step == 0) {
+    if (start < lowest || start >= limit) last = first;
+  } else if (step > 0) {
+    first = std::max(first, -floorDiv(start - lowest, step));
+    last = std::min(last, -floorDiv(start - limit, step));
+  } else {
+    first = std::max(first, floorDiv(start - limit, -step) + 1);
+    last = std::min(last, floorDiv(start - lowest, -step) + 1);
+  }
+  from = static_cast<int>(first);
+  to = static_cast<int>(std::max(first, last));
 }
 
 inline std::uint32_t Premultiplied(Rgba c) {
@@ -73,7 +96,23 @@ void SoftwareCanvas::FillRow(std::uint32_t* row, int from, int to, Rgba color) {
     return;
   }
   const std::uint32_t src = Premultiplied(color);
-  for (int x = from; x < to; ++x) row[x] = Over(src, row[x]);
+  int x = from;
+#if defined(__SSE2__)
+  // Four pixels at a time in 16-bit lanes; the same arithmetic as Over, so the pixels are identical.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i inverse = _mm_set1_epi16(static_cast<short>(256 - color.a));
+  const __m128i colour = _mm_set1_epi32(static_cast<int>(src & 0x00FFFFFFu));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(OPAQUE));
+  for (; x + 4 <= to; x += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse), 8);
+    const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse), 8);
+    // The alpha lane is overwritten by the opaque mask, so its product does not matter.
+    const __m128i blended = _mm_add_epi8(_mm_packus_epi16(low, high), colour);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(blended, opaque));
+  }
+#endif
+  for (; x < to; ++x) row[x] = Over(src, row[x]);
 }
 
 void SoftwareCanvas::FillRect(const PixelRect& rect, Rgba color) {
@@ -135,10 +174,8 @@ void SoftwareCanvas::BlitScaled(const SpanBitmap& bitmap, const PixelRect& desti
   }
 }
 
-void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees,
-                                 std::uint8_t alpha) {
-  if (pixels_ == nullptr || alpha == 0 || bitmap.IsEmpty()) return;
-  const float radians = degrees * 3.14159265358979f / 180.f;
+PixelBox SoftwareCanvas::RotatedBounds(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees) {
+  const float radians = degrees * std::numbers::pi_v<float> / 180.f;
   // Screen y points down, so a counter-clockwise turn on screen is clockwise in these coordinates.
   const float c = std::cos(radians), s = std::sin(radians);
   const float w = static_cast<float>(bitmap.Width()), h = static_cast<float>(bitmap.Height());
@@ -149,31 +186,66 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
     const float y = centre.y - dx * s + dy * c;
     minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
   }
-  const PixelBox box = PixelBox{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
-                                static_cast<int>(std::ceil(maxX)), static_cast<int>(std::ceil(maxY))}
-                           .Intersect(clip_);
-  const std::uint32_t scale = static_cast<std::uint32_t>(alpha) + 1;
+  return PixelBox{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)), static_cast<int>(std::ceil(maxX)),
+                  static_cast<int>(std::ceil(maxY))};
+}
+
+void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees,
+                                 std::uint8_t alpha) {
+  if (pixels_ == nullptr || alpha == 0 || bitmap.IsEmpty()) return;
+  const PixelBox box = RotatedBounds(bitmap, pivot, centre, degrees).Intersect(clip_);
+  if (box.IsEmpty()) return;
+  const double radians = static_cast<double>(degrees) * std::numbers::pi / 180.0;
+  const double c = std::cos(radians), s = std::sin(radians);
+  // Bitmap coordinates in 16.16 fixed point: along a frame row they grow by (du, dv) per pixel, and
+  // u(x) = rowU + x × du exactly, so a pixel's sample never depends on where the clip starts.
+  const std::int64_t du = std::llround(c * ONE_FIXED), dv = std::llround(s * ONE_FIXED);
   const int bw = bitmap.Width(), bh = bitmap.Height();
-  auto texel = [&](int x, int y) -> std::uint32_t {
-    return (x < 0 || y < 0 || x >= bw || y >= bh) ? 0u : bitmap.Row(y)[x];
+  const std::uint32_t scale = static_cast<std::uint32_t>(alpha) + 1;
+  const std::uint32_t* texels = bitmap.Row(0);
+  auto texel = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+    return (x < 0 || y < 0 || x >= bw || y >= bh) ? 0u : texels[y * bw + x];
+  };
+  auto put = [&](std::uint32_t& dst, std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11,
+                 std::int64_t u, std::int64_t v) {
+    if (((p00 | p01 | p10 | p11) >> 24) == 0) return;
+    const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF), fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
+    std::uint32_t p = Lerp(Lerp(p00, p01, fx), Lerp(p10, p11, fx), fy);
+    if (alpha == 255 && ((p00 & p01 & p10 & p11) >> 24) == 0xFF) {
+      dst = p | OPAQUE;
+      return;
+    }
+    if (alpha != 255) p = Scale(p, scale);
+    if ((p >> 24) != 0) dst = Over(p, dst);
   };
   for (int y = box.top; y < box.bottom; ++y) {
+    // The frame pixel's centre taken back into the bitmap, less half a texel for the bilinear taps.
+    const double dy = static_cast<double>(y) + 0.5 - static_cast<double>(centre.y);
+    const double dx0 = 0.5 - static_cast<double>(centre.x);
+    const std::int64_t rowU = std::llround((static_cast<double>(pivot.x) + dx0 * c - dy * s - 0.5) * ONE_FIXED);
+    const std::int64_t rowV = std::llround((static_cast<double>(pivot.y) + dx0 * s + dy * c - 0.5) * ONE_FIXED);
+    // Where any of the four taps lands on the bitmap, and where all four do (no bounds checks).
+    int from = box.left, to = box.right;
+    KeepWhereInside(rowU, du, -ONE_FIXED, bw * ONE_FIXED, from, to);
+    KeepWhereInside(rowV, dv, -ONE_FIXED, bh * ONE_FIXED, from, to);
+    if (from >= to) continue;
+    int innerFrom = from, innerTo = to;
+    KeepWhereInside(rowU, du, 0, (bw - 1) * ONE_FIXED, innerFrom, innerTo);
+    KeepWhereInside(rowV, dv, 0, (bh - 1) * ONE_FIXED, innerFrom, innerTo);
+    if (innerFrom >= innerTo) innerFrom = innerTo = to;
     std::uint32_t* dst = pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_;
-    for (int x = box.left; x < box.right; ++x) {
-      // The frame pixel's centre taken back into the bitmap.
-      const float dx = static_cast<float>(x) + 0.5f - centre.x, dy = static_cast<float>(y) + 0.5f - centre.y;
-      const float u = pivot.x + dx * c - dy * s - 0.5f;
-      const float v = pivot.y + dx * s + dy * c - 0.5f;
-      const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
-      if (x0 < -1 || y0 < -1 || x0 >= bw || y0 >= bh) continue;
-      const std::uint32_t fx = static_cast<std::uint32_t>((u - static_cast<float>(x0)) * 256.f);
-      const std::uint32_t fy = static_cast<std::uint32_t>((v - static_cast<float>(y0)) * 256.f);
-      const std::uint32_t top = Lerp(texel(x0, y0), texel(x0 + 1, y0), fx);
-      const std::uint32_t bottom = Lerp(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), fx);
-      std::uint32_t p = Lerp(top, bottom, fy);
-      if (alpha != 255) p = Scale(p, scale);
-      if ((p >> 24) != 0) dst[x] = Over(p, dst[x]);
+    auto edge = [&](int x) {
+      const std::int64_t u = rowU + x * du, v = rowV + x * dv;
+      const std::int64_t x0 = u >> 16, y0 = v >> 16;
+      put(dst[x], texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), u, v);
+    };
+    for (int x = from; x < innerFrom; ++x) edge(x);
+    std::int64_t u = rowU + innerFrom * du, v = rowV + innerFrom * dv;
+    for (int x = innerFrom; x < innerTo; ++x, u += du, v += dv) {
+      const std::uint32_t* top = texels + (v >> 16) * bw + (u >> 16);
+      put(dst[x], top[0], top[1], top[bw], top[bw + 1], u, v);
     }
+    for (int x = innerTo; x < to; ++x) edge(x);
   }
 }
 

@@ -37,8 +37,12 @@ class SoftwareCanvas {
   // The bitmap stretched onto the rectangle (nearest pixel), for pictures caught mid-animation.
   void BlitScaled(const SpanBitmap& bitmap, const PixelRect& destination, std::uint8_t alpha);
   // The bitmap turned counter-clockwise by degrees about `pivot` (a point in bitmap pixels), which
-  // lands on `centre` of the frame; sampled bilinearly, for pictures that are turning.
+  // lands on `centre` of the frame; sampled bilinearly, for pictures that are turning. Each frame
+  // pixel depends only on its own position, so drawing a part of it under a smaller clip gives the
+  // same pixels as drawing all of it.
   void BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees, std::uint8_t alpha);
+  // The frame pixels BlitRotated may touch, before clipping.
+  [[nodiscard]] static PixelBox RotatedBounds(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees);
 
   [[nodiscard]] std::uint32_t* Pixels() const { return pixels_; }
   [[nodiscard]] int Width() const { return width_; }

@@ -1,6 +1,13 @@
 #include "platform/render/SpanBitmap.h"
 
+#include <atomic>
+
 namespace sixths {
+namespace {
+
+std::atomic<std::uint64_t> lastSerial{0};
+
+}  // namespace
 
 SpanBitmap SpanBitmap::FromStraight(const RasterImage& image, Rgba tint) {
   SpanBitmap out;
@@ -8,6 +15,7 @@ SpanBitmap SpanBitmap::FromStraight(const RasterImage& image, Rgba tint) {
   out.height_ = image.height;
   out.left_ = image.left;
   out.top_ = image.top;
+  out.serial_ = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
   out.pixels_.resize(image.pixels.size());
   out.rowRuns_.reserve(static_cast<std::size_t>(image.height) + 1);
   for (int y = 0; y < image.height; ++y) {

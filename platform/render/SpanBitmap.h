@@ -35,12 +35,16 @@ class SpanBitmap {
   [[nodiscard]] const Run* RunsBegin(int y) const { return runs_.data() + rowRuns_[static_cast<std::size_t>(y)]; }
   [[nodiscard]] const Run* RunsEnd(int y) const { return runs_.data() + rowRuns_[static_cast<std::size_t>(y) + 1]; }
   [[nodiscard]] std::size_t Bytes() const { return pixels_.size() * 4 + runs_.size() * sizeof(Run); }
+  // A number no other bitmap made in this process has, so a frame can tell "the same picture" from
+  // "a picture that happens to live at the same address" when it compares itself with the last one.
+  [[nodiscard]] std::uint64_t Serial() const { return serial_; }
 
  private:
   int width_ = 0;
   int height_ = 0;
   int left_ = 0;
   int top_ = 0;
+  std::uint64_t serial_ = 0;
   std::vector<std::uint32_t> pixels_;
   std::vector<Run> runs_;
   std::vector<std::uint32_t> rowRuns_;

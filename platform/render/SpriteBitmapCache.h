@@ -16,7 +16,7 @@ namespace sixths {
 class SpriteBitmapCache {
  public:
   static constexpr long long UNUSED_FRAMES = 300;
-  static constexpr std::size_t MEMORY_BUDGET = 48u << 20;
+  static constexpr std::size_t MEMORY_BUDGET = 16u << 20;
   static constexpr std::chrono::microseconds FRAME_RASTER_BUDGET{3000};
 
   struct Found {

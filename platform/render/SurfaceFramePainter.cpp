@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -59,42 +60,55 @@ bool SurfaceFramePainter::AcquireTarget() {
 void SurfaceFramePainter::Begin(Rgba clear, long long frame) {
   frame_ = frame;
   sprites_.BeginFrame(frame);
-  clearPending_ = AcquireTarget();
+  AcquireTarget();
   clear_ = Rgba{clear.r, clear.g, clear.b, 255};
+  // SDL makes a new surface after a resize; anything else about it is also a reason to start over.
+  if (canvas_.Pixels() != lastPixels_ || canvas_.Width() != lastWidth_ || canvas_.Height() != lastHeight_ ||
+      canvas_.Pitch() != lastPitch_ || clear_ != lastClear_) {
+    redrawAll_ = true;
+  }
+  lastPixels_ = canvas_.Pixels();
+  lastWidth_ = canvas_.Width();
+  lastHeight_ = canvas_.Height();
+  lastPitch_ = canvas_.Pitch();
+  lastClear_ = clear_;
+  lastList_.Swap(frameList_);
+  frameList_.Clear();
+  finished_ = false;
 }
 
-void SurfaceFramePainter::ClearIfPending(const PixelRect* opaqueCover) {
-  if (!clearPending_) return;
-  clearPending_ = false;
-  const PixelBox all{0, 0, canvas_.Width(), canvas_.Height()};
-  if (opaqueCover && canvas_.Clip().left == 0 && canvas_.Clip().top == 0 && canvas_.Clip().right == all.right &&
-      canvas_.Clip().bottom == all.bottom) {
-    const PixelBox covered = PixelBox::Covering(*opaqueCover);
-    if (covered.left <= 0 && covered.top <= 0 && covered.right >= all.right && covered.bottom >= all.bottom) return;
-  }
-  const PixelBox clip = canvas_.Clip();
-  canvas_.ClearClip();
-  canvas_.FillRect(PixelRect{0, 0, static_cast<float>(all.right), static_cast<float>(all.bottom)}, clear_);
-  canvas_.SetClip(clip);
+void SurfaceFramePainter::Record(DrawOp op) {
+  op.clip = canvas_.Clip();
+  op.bounds = op.bounds.Intersect(op.clip);
+  frameList_.Add(op);
 }
 
 void SurfaceFramePainter::FillRect(const PixelRect& rect, Rgba color) {
-  ClearIfPending(color.a == 255 ? &rect : nullptr);
-  canvas_.FillRect(rect, color);
+  if (color.a == 0) return;
+  DrawOp op;
+  op.kind = DrawOp::Kind::Fill;
+  op.rect = rect;
+  op.first = color;
+  op.bounds = PixelBox::Covering(rect);
+  Record(op);
 }
 
 void SurfaceFramePainter::FillGradient(const PixelRect& rect, Rgba top, Rgba bottom) {
-  ClearIfPending(top.a == 255 && bottom.a == 255 ? &rect : nullptr);
-  canvas_.FillGradient(rect, top, bottom);
+  DrawOp op;
+  op.kind = DrawOp::Kind::Gradient;
+  op.rect = rect;
+  op.first = top;
+  op.second = bottom;
+  op.bounds = PixelBox::Covering(rect);
+  Record(op);
 }
 
 void SurfaceFramePainter::DrawSprite(const Sprite& sprite, const SpriteDraw& draw) {
-  ClearIfPending(nullptr);
   const ShapeDesc& shape = sprite.shape;
   const bool turned = !shape.IsRotationInvariant() && !IsNoRotation(draw.rotationDegrees);
   if (shape.kind == ShapeKind::Rect && draw.fill.method == FillMethod::None && !turned) {
-    canvas_.FillRect(PixelRect{draw.center.x - draw.width / 2, draw.center.y - draw.height / 2, draw.width, draw.height},
-                     shape.fill.Times(draw.tint));
+    FillRect(PixelRect{draw.center.x - draw.width / 2, draw.center.y - draw.height / 2, draw.width, draw.height},
+             shape.fill.Times(draw.tint));
     return;
   }
   SpriteTextureKey key;
@@ -103,14 +117,22 @@ void SurfaceFramePainter::DrawSprite(const Sprite& sprite, const SpriteDraw& dra
   key.height = std::max(1, static_cast<int>(std::lround(draw.height)));
   key.fill = draw.fill;
   key.tint = Rgba{draw.tint.r, draw.tint.g, draw.tint.b, 255};
+  DrawOp op;
+  op.alpha = draw.tint.a;
   if (turned) {
     const int angle = SpriteTextureCache::QuantizeAngleTenths(draw.rotationDegrees);
     if (!IsRestingAngle(key, angle)) {
       const SpriteBitmapCache::Found upright = sprites_.Get(key);
       if (upright.bitmap == nullptr || upright.bitmap->IsEmpty()) return;
-      const PixelPoint pivot{static_cast<float>(upright.boxWidth) / 2 - static_cast<float>(upright.bitmap->Left()),
-                             static_cast<float>(upright.boxHeight) / 2 - static_cast<float>(upright.bitmap->Top())};
-      canvas_.BlitRotated(*upright.bitmap, pivot, draw.center, draw.rotationDegrees, draw.tint.a);
+      op.kind = DrawOp::Kind::BlitRotated;
+      op.bitmap = upright.bitmap;
+      op.bitmapSerial = upright.bitmap->Serial();
+      op.pivot = PixelPoint{static_cast<float>(upright.boxWidth) / 2 - static_cast<float>(upright.bitmap->Left()),
+                            static_cast<float>(upright.boxHeight) / 2 - static_cast<float>(upright.bitmap->Top())};
+      op.centre = draw.center;
+      op.degrees = draw.rotationDegrees;
+      op.bounds = SoftwareCanvas::RotatedBounds(*op.bitmap, op.pivot, op.centre, op.degrees);
+      Record(op);
       return;
     }
     key.angleTenths = angle;
@@ -118,33 +140,46 @@ void SurfaceFramePainter::DrawSprite(const Sprite& sprite, const SpriteDraw& dra
   const SpriteBitmapCache::Found found = sprites_.Get(key);
   if (found.bitmap == nullptr || found.bitmap->IsEmpty()) return;
   const SpanBitmap& bitmap = *found.bitmap;
+  op.bitmap = &bitmap;
+  op.bitmapSerial = bitmap.Serial();
   if (!found.stretched) {
     const int boxX = static_cast<int>(std::lround(draw.center.x - static_cast<float>(key.width) / 2));
     const int boxY = static_cast<int>(std::lround(draw.center.y - static_cast<float>(key.height) / 2));
-    canvas_.Blit(bitmap, boxX + bitmap.Left(), boxY + bitmap.Top(), draw.tint.a);
+    op.kind = DrawOp::Kind::Blit;
+    op.x = boxX + bitmap.Left();
+    op.y = boxY + bitmap.Top();
+    op.bounds = PixelBox{op.x, op.y, op.x + bitmap.Width(), op.y + bitmap.Height()};
+    Record(op);
     return;
   }
   const float sx = draw.width / static_cast<float>(found.boxWidth);
   const float sy = draw.height / static_cast<float>(found.boxHeight);
-  const PixelRect destination{draw.center.x - draw.width / 2 + static_cast<float>(bitmap.Left()) * sx,
-                              draw.center.y - draw.height / 2 + static_cast<float>(bitmap.Top()) * sy,
-                              static_cast<float>(bitmap.Width()) * sx, static_cast<float>(bitmap.Height()) * sy};
-  canvas_.BlitScaled(bitmap, destination, draw.tint.a);
+  op.kind = DrawOp::Kind::BlitScaled;
+  op.rect = PixelRect{draw.center.x - draw.width / 2 + static_cast<float>(bitmap.Left()) * sx,
+                      draw.center.y - draw.height / 2 + static_cast<float>(bitmap.Top()) * sy,
+                      static_cast<float>(bitmap.Width()) * sx, static_cast<float>(bitmap.Height()) * sy};
+  op.bounds = PixelBox::Covering(op.rect);
+  Record(op);
 }
 
 bool SurfaceFramePainter::IsRestingAngle(const SpriteTextureKey& unturned, int angleTenths) {
+  if (angleTenths % BAKED_ANGLE_STEP_TENTHS == 0) return true;
   Angles& seen = angles_[unturned];
   if (seen.frame != frame_) {
-    seen.before = seen.frame == frame_ - 1 ? std::move(seen.now) : std::vector<int>{};
+    if (seen.frame == frame_ - 1) seen.before.swap(seen.now);
+    else seen.before.clear();
     seen.now.clear();
     seen.frame = frame_;
   }
-  seen.now.push_back(angleTenths);
-  return std::find(seen.before.begin(), seen.before.end(), angleTenths) != seen.before.end();
+  long long since = frame_;
+  for (const auto& [angle, from] : seen.before) {
+    if (angle == angleTenths) since = from;
+  }
+  seen.now.emplace_back(angleTenths, since);
+  return frame_ - since >= RESTING_FRAMES;
 }
 
 void SurfaceFramePainter::DrawText(const TextDraw& text) {
-  ClearIfPending(nullptr);
   // Scaled text is laid out in the scaled box at the scaled font size: crisp at every size.
   TextDraw scaled = text;
   if (text.scale != 1.0f) {
@@ -164,7 +199,56 @@ void SurfaceFramePainter::DrawText(const TextDraw& text) {
   const SpanBitmap* bitmap = texts_.Get(scaled.text, size, scaled.weight, wrap, colour, frame_);
   if (bitmap == nullptr) return;
   const PixelRect placed = TextFitter::Place(scaled, PixelSize{bitmap->Width(), bitmap->Height()});
-  canvas_.Blit(*bitmap, static_cast<int>(std::lround(placed.x)), static_cast<int>(std::lround(placed.y)), text.color.a);
+  DrawOp op;
+  op.kind = DrawOp::Kind::Blit;
+  op.alpha = text.color.a;
+  op.bitmap = bitmap;
+  op.bitmapSerial = bitmap->Serial();
+  op.x = static_cast<int>(std::lround(placed.x));
+  op.y = static_cast<int>(std::lround(placed.y));
+  op.bounds = PixelBox{op.x, op.y, op.x + bitmap->Width(), op.y + bitmap->Height()};
+  Record(op);
+}
+
+void SurfaceFramePainter::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  dirty_.Clear();
+  if (canvas_.Pixels() == nullptr) return;
+  const PixelBox all{0, 0, canvas_.Width(), canvas_.Height()};
+  if (!redrawAll_) {
+    frameList_.Differences(lastList_, dirty_);
+    dirty_.Simplify();
+    const long long frameArea = static_cast<long long>(all.right) * static_cast<long long>(all.bottom);
+    if (static_cast<double>(dirty_.Area()) > FULL_REDRAW_SHARE * static_cast<double>(frameArea)) redrawAll_ = true;
+  }
+  if (redrawAll_) {
+    dirty_.Clear();
+    dirty_.Add(all);
+    redrawAll_ = false;
+    showAll_ = true;
+  }
+  const PixelBox clip = canvas_.Clip();
+  for (const PixelBox& box : dirty_.Boxes()) Redraw(box.Intersect(all));
+  canvas_.SetClip(clip);
+}
+
+void SurfaceFramePainter::Redraw(const PixelBox& box) {
+  if (box.IsEmpty()) return;
+  const std::vector<DrawOp>& ops = frameList_.Ops();
+  // The clear colour is only seen where the first drawing (usually the background) leaves gaps.
+  if (ops.empty() || !ops.front().CoversOpaquely(box)) {
+    canvas_.SetClip(box);
+    canvas_.FillRect(PixelRect{static_cast<float>(box.left), static_cast<float>(box.top), static_cast<float>(box.right - box.left),
+                               static_cast<float>(box.bottom - box.top)},
+                     clear_);
+  }
+  for (const DrawOp& op : ops) {
+    const PixelBox within = op.bounds.Intersect(box);
+    if (within.IsEmpty()) continue;
+    canvas_.SetClip(op.clip.Intersect(box));
+    op.DrawOn(canvas_);
+  }
 }
 
 void SurfaceFramePainter::SetClip(const PixelRect* clip) {
@@ -179,7 +263,7 @@ void SurfaceFramePainter::SetClip(const PixelRect* clip) {
 }
 
 bool SurfaceFramePainter::ReadPixels(std::vector<std::uint32_t>& pixels, PixelSize size) {
-  ClearIfPending(nullptr);
+  Finish();
   if (canvas_.Pixels() == nullptr || size.width != canvas_.Width() || size.height != canvas_.Height()) return false;
   pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
   for (int y = 0; y < size.height; ++y) {
@@ -190,14 +274,31 @@ bool SurfaceFramePainter::ReadPixels(std::vector<std::uint32_t>& pixels, PixelSi
 }
 
 void SurfaceFramePainter::Present() {
-  ClearIfPending(nullptr);
+  Finish();
   if (surface_ == nullptr) return;
   if (locked_) {
     SDL_UnlockSurface(surface_);
     locked_ = false;
   }
-  if (!IsXrgb(surface_) && ownSurface_) SDL_BlitSurface(ownSurface_, nullptr, surface_, nullptr);
-  SDL_UpdateWindowSurface(window_);
+  const bool converted = !IsXrgb(surface_) && ownSurface_ != nullptr;
+  if (showAll_) {
+    if (converted) SDL_BlitSurface(ownSurface_, nullptr, surface_, nullptr);
+    SDL_UpdateWindowSurface(window_);
+    showAll_ = false;
+    return;
+  }
+  if (dirty_.IsEmpty()) return;
+  std::array<SDL_Rect, DirtyRegion::MAX_BOXES> rects{};
+  int count = 0;
+  for (const PixelBox& box : dirty_.Boxes()) {
+    SDL_Rect rect{box.left, box.top, box.right - box.left, box.bottom - box.top};
+    if (converted) {
+      SDL_Rect target = rect;
+      SDL_BlitSurface(ownSurface_, &rect, surface_, &target);
+    }
+    if (count < static_cast<int>(rects.size())) rects[static_cast<std::size_t>(count++)] = rect;
+  }
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), count);
 }
 
 PixelSize SurfaceFramePainter::OutputSize() {

@@ -1,12 +1,16 @@
 // Draws frames in software straight into the window's surface with SoftwareCanvas, for machines
 // without a GPU. Sprites are span bitmaps at their exact size with angle and opaque tint baked in,
-// so a frame is mostly row copies; presenting hands the surface to the window system as it is.
+// so a frame is mostly row copies. The surface keeps its pixels between frames, so a frame is
+// recorded as a DrawList, compared with the last one, and drawn and shown again only where they
+// differ: a frame where nothing moved costs the comparison and nothing else.
 #pragma once
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/FontLibrary.h"
 #include "platform/render/IFramePainter.h"
 #include "platform/render/SoftwareCanvas.h"
@@ -36,18 +40,29 @@ class SurfaceFramePainter final : public IFramePainter {
   [[nodiscard]] PixelSize OutputSize() override;
   void Trim(long long frame) override;
   [[nodiscard]] std::size_t SpriteBytes() const override { return sprites_.Bytes(); }
+  void ContentLost() override { redrawAll_ = true; }
+
+  // A picture turned to a whole multiple of this angle (every position of a sixth) gets a bitmap
+  // with the angle baked in at once; other angles only once they have rested RESTING_FRAMES frames.
+  // A picture that keeps turning is turned at draw time from its upright bitmap, so it never fills
+  // the cache with one bitmap per angle.
+  static constexpr int BAKED_ANGLE_STEP_TENTHS = 300;
+  static constexpr int RESTING_FRAMES = 30;
+  // Past this share of the frame, one redraw of everything is cheaper than many boxes.
+  static constexpr double FULL_REDRAW_SHARE = 0.6;
 
  private:
   // Points the canvas at the window surface, or at a frame of our own when the surface is not
   // 32-bit XRGB (then Present converts).
   bool AcquireTarget();
-  // True when this picture was drawn at this angle last frame too: an angle at rest gets a texture
-  // of its own, one that changes every frame (a spin, a shake) is turned at draw time instead.
+  // True when this picture gets a bitmap with the angle baked in (see BAKED_ANGLE_STEP_TENTHS).
   bool IsRestingAngle(const SpriteTextureKey& unturned, int angleTenths);
-
-  // The clear of Begin waits for the first drawing call: an opaque fill of the whole frame (the
-  // usual background) makes it unnecessary, which saves a pass over every pixel.
-  void ClearIfPending(const PixelRect* opaqueCover);
+  void Record(DrawOp op);
+  // Works out what changed since the last frame and draws it; once per frame, before the pixels
+  // are read or shown.
+  void Finish();
+  // Draws every operation of the frame that touches the box, clipped to it.
+  void Redraw(const PixelBox& box);
 
   SDL_Window* window_;
   TextBitmapCache texts_;
@@ -60,12 +75,25 @@ class SurfaceFramePainter final : public IFramePainter {
   long long frame_ = 0;
   struct Angles {
     long long frame = -1;
-    std::vector<int> now;
-    std::vector<int> before;
+    // Each angle drawn in that frame and the frame it has been drawn in since, without a break.
+    std::vector<std::pair<int, long long>> now;
+    std::vector<std::pair<int, long long>> before;
   };
   std::unordered_map<SpriteTextureKey, Angles, SpriteTextureKeyHash> angles_;
-  bool clearPending_ = false;
   Rgba clear_{};
+  DrawList frameList_;
+  DrawList lastList_;
+  DirtyRegion dirty_;
+  // What the surface holds is unknown (first frame, new surface, exposed window): draw and show
+  // everything.
+  bool redrawAll_ = true;
+  bool showAll_ = true;
+  bool finished_ = false;
+  Rgba lastClear_{};
+  const std::uint32_t* lastPixels_ = nullptr;
+  int lastWidth_ = 0;
+  int lastHeight_ = 0;
+  int lastPitch_ = 0;
 };
 
 }  // namespace sixths

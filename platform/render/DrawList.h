@@ -1,0 +1,67 @@
+// One frame of the software path as a list of canvas operations, each with the pixels it may touch.
+// SurfaceFramePainter records a frame into one, compares it with the last frame's and redraws only
+// where the two differ (DirtyRegion); replaying the list under a clip draws exactly the pixels a
+// full draw would there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/render/DirtyRegion.h"
+#include "platform/render/SoftwareCanvas.h"
+
+namespace sixths {
+
+struct DrawOp {
+  enum class Kind : std::uint8_t { Fill, Gradient, Blit, BlitScaled, BlitRotated };
+  Kind kind = Kind::Fill;
+  std::uint8_t alpha = 255;
+  // The canvas clip the operation was drawn under, and the pixels it may touch inside it.
+  PixelBox clip{};
+  PixelBox bounds{};
+  // Fill and Gradient: the rectangle; BlitScaled: the destination.
+  PixelRect rect{};
+  // Fill: the colour; Gradient: top and bottom.
+  Rgba first{};
+  Rgba second{};
+  // Valid until the caches are trimmed, which happens between frames; compared by its serial.
+  const SpanBitmap* bitmap = nullptr;
+  std::uint64_t bitmapSerial = 0;
+  // Blit: the bitmap's top-left pixel.
+  int x = 0;
+  int y = 0;
+  // BlitRotated.
+  PixelPoint pivot{};
+  PixelPoint centre{};
+  float degrees = 0;
+
+  // Same pixels when drawn on the same frame (everything but the bitmap's address).
+  [[nodiscard]] bool SameAs(const DrawOp& o) const;
+  [[nodiscard]] std::uint64_t Hash() const;
+  // True when the operation alone paints every pixel of `box` opaquely.
+  [[nodiscard]] bool CoversOpaquely(const PixelBox& box) const;
+  void DrawOn(SoftwareCanvas& canvas) const;
+};
+
+class DrawList {
+ public:
+  void Clear() { ops_.clear(); }
+  // Keeps the operation unless it touches no pixel.
+  void Add(const DrawOp& op);
+  [[nodiscard]] const std::vector<DrawOp>& Ops() const { return ops_; }
+  void Swap(DrawList& other) noexcept { ops_.swap(other.ops_); }
+
+  // Adds to `dirty` the bounds of every operation of `before` or `now` that the other lacks. What
+  // is left out is a sequence the two lists share in the same order, so outside the dirty boxes
+  // both frames have the same pixels.
+  void Differences(const DrawList& before, DirtyRegion& dirty);
+
+ private:
+  std::vector<DrawOp> ops_;
+  // Hash and index of each operation of `before`, sorted, for finding a match further on.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> index_;
+};
+
+}  // namespace sixths
