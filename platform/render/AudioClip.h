@@ -1,8 +1,10 @@
-// A sound the game can play: a name and its WAV bytes, shared between copies. Clips are made by
-// SoundSynth at start-up; audio back-ends decode each clip once, the first time it plays.
+// A sound the game can play: a name and its WAV bytes, shared between copies. The bytes may still
+// be in the making on another thread (SoundSynth synthesises off the main thread); the first read of
+// them waits until they are done. Audio back-ends decode each clip once, the first time it plays.
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,15 +13,23 @@ namespace sixths {
 
 class AudioClip {
  public:
+  using Bytes = std::vector<std::uint8_t>;
+
   AudioClip() = default;
-  AudioClip(std::string name, std::vector<std::uint8_t> wav)
-      : name_(std::move(name)), wav_(std::make_shared<const std::vector<std::uint8_t>>(std::move(wav))) {}
+  AudioClip(std::string name, Bytes wav) : name_(std::move(name)) {
+    std::promise<Bytes> made;
+    made.set_value(std::move(wav));
+    wav_ = std::make_shared<const std::shared_future<Bytes>>(made.get_future().share());
+  }
+  // Bytes that another thread is making; reading them waits for that thread.
+  AudioClip(std::string name, std::shared_future<Bytes> wav)
+      : name_(std::move(name)), wav_(std::make_shared<const std::shared_future<Bytes>>(std::move(wav))) {}
 
   [[nodiscard]] const std::string& Name() const { return name_; }
-  [[nodiscard]] bool IsEmpty() const { return wav_ == nullptr || wav_->empty(); }
-  [[nodiscard]] const std::vector<std::uint8_t>& Wav() const {
-    static const std::vector<std::uint8_t> none;
-    return wav_ ? *wav_ : none;
+  [[nodiscard]] bool IsEmpty() const { return wav_ == nullptr || Wav().empty(); }
+  [[nodiscard]] const Bytes& Wav() const {
+    static const Bytes none;
+    return wav_ ? wav_->get() : none;
   }
   // Identity of the sound data: copies of one clip share it, which is what decoders cache on.
   [[nodiscard]] const void* DataId() const { return wav_.get(); }
@@ -27,7 +37,7 @@ class AudioClip {
 
  private:
   std::string name_;
-  std::shared_ptr<const std::vector<std::uint8_t>> wav_;
+  std::shared_ptr<const std::shared_future<Bytes>> wav_;
 };
 
 }  // namespace sixths

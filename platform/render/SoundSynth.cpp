@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
+#include <future>
+#include <system_error>
 #include <numbers>
 
 namespace sixths {
@@ -121,12 +123,27 @@ std::vector<float> SoundSynth::Samples(SoundEffect effect) {
 
 AudioClip SoundSynth::Make(SoundEffect effect) {
   // The sounds never change: every scene load shares one clip per effect, so audio back-ends that
-  // cache on the clip's data decode it once rather than once per load.
+  // cache on the clip's data decode it once rather than once per load. They are synthesised on a
+  // thread of their own (about 25 ms of work) so that the first frame does not wait for them; a
+  // clip played before its bytes are done waits for them.
+  static std::future<void> synthesis;
   static const std::array<AudioClip, EFFECT_COUNT> clips = [] {
     constexpr const char* NAMES[] = {"button", "add_to_slot", "explosion", "level_complete", "out_of_moves"};
     std::array<AudioClip, EFFECT_COUNT> made;
+    std::vector<std::packaged_task<AudioClip::Bytes()>> tasks;
+    // In the order of the effects: the button's click, the first sound a player can cause, is first.
     for (std::size_t i = 0; i < EFFECT_COUNT; ++i) {
-      made[i] = AudioClip(NAMES[i], EncodeWav(Samples(static_cast<SoundEffect>(i)), SAMPLE_RATE));
+      tasks.emplace_back([i] { return EncodeWav(Samples(static_cast<SoundEffect>(i)), SAMPLE_RATE); });
+      made[i] = AudioClip(NAMES[i], tasks.back().get_future().share());
+    }
+    // Shared, so that a failed thread start leaves the tasks here to run.
+    const auto run = [pending = std::make_shared<decltype(tasks)>(std::move(tasks))] {
+      for (auto& task : *pending) task();
+    };
+    try {
+      synthesis = std::async(std::launch::async, run);
+    } catch (const std::system_error&) {
+      run();  // no thread to be had: made here, as before
     }
     return made;
   }();

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace sixths {
 namespace {
@@ -38,7 +40,19 @@ TEST(SoundSynthTest, EveryEffectIsAShortAudibleWavWithoutAClickAtTheEnd) {
     EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
     EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVEfmt ", 8), 0);
     EXPECT_EQ(std::memcmp(wav.data() + 36, "data", 4), 0);
+    EXPECT_EQ(wav, SoundSynth::EncodeWav(samples, SoundSynth::SAMPLE_RATE)) << "made on the synthesis thread";
   }
+}
+
+TEST(SoundSynthTest, AClipReadBeforeItsBytesAreMadeWaitsForThem) {
+  std::promise<AudioClip::Bytes> making;
+  const AudioClip clip("late", making.get_future().share());
+  const AudioClip copy = clip;
+  EXPECT_EQ(copy.DataId(), clip.DataId()) << "copies share one decoded sound";
+  std::thread maker([&making] { making.set_value({1, 2, 3}); });
+  EXPECT_FALSE(copy.IsEmpty());
+  EXPECT_EQ(copy.Wav(), (AudioClip::Bytes{1, 2, 3}));
+  maker.join();
 }
 
 TEST(SoundSynthTest, SoundsAreTheSameOnEveryRun) {
