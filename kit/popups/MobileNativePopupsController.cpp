@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/CallbackGuard.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ref.h"
@@ -40,7 +41,8 @@ std::string MobileNativePopupsController::appLink() {
 
 MobileNativePopupsController::Callback MobileNativePopupsController::ThenRelease(Callback action) {
   return [self = Ref<MobileNativePopupsController>(this), action = std::move(action)] {
-    if (action) action();
+    // A throwing action is logged and the queue still moves on.
+    if (action) GuardEntry("MobileNativePopupsController.callback", action);
     // The controller may be gone by the time the plugin answers.
     if (auto* controller = self.Get()) controller->_OnHide();
   };
@@ -93,12 +95,17 @@ void MobileNativePopupsController::ShowRate(std::string title, std::string messa
 
 void MobileNativePopupsController::EnqueueMessage(Callback step) {
   if (!_isShowingNow && IsDelayOver()) {
-    _isShowingNow = true;
-    timeShow = Time::timeAsDouble();
-    step();
+    ShowNow(step);
     return;
   }
   _msgQueue.push_back(std::move(step));
+}
+
+void MobileNativePopupsController::ShowNow(const Callback& step) {
+  _isShowingNow = true;
+  timeShow = Time::timeAsDouble();
+  // A popup that could not be shown will never call back: release it, so the queue does not wedge.
+  if (!GuardEntry("MobileNativePopupsController.Show", step)) _OnHide();
 }
 
 double MobileNativePopupsController::SinceShow() const { return Time::timeAsDouble() - timeShow; }
@@ -126,9 +133,7 @@ void MobileNativePopupsController::CheckQueue() {
     if (_msgQueue.empty()) return;
     Callback step = std::move(_msgQueue.front());
     _msgQueue.pop_front();
-    _isShowingNow = true;
-    timeShow = Time::timeAsDouble();
-    step();
+    ShowNow(step);
     return;
   }
   Invoke([this] { CheckQueue(); }, static_cast<float>(SinceShow()) + RECHECK_EXTRA);

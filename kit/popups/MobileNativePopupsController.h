@@ -63,6 +63,8 @@ class MobileNativePopupsController : public SingletonMono<MobileNativePopupsCont
   void EnqueueMessage(Callback step);
   // Wraps a caller's action so that it runs first and then releases the controller.
   [[nodiscard]] Callback ThenRelease(Callback action);
+  // Shows one queued popup; one whose showing throws is released at once.
+  void ShowNow(const Callback& step);
   void _OnHide();
   void CheckQueue();
   // Game seconds since the last show or close.

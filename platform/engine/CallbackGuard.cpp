@@ -22,7 +22,7 @@ std::string WhatOf(const std::exception_ptr& error) {
 }
 }  // namespace
 
-void ReportCallbackException(const Behaviour& behaviour, const char* callback, const std::exception_ptr& error) {
+void ReportCallbackException(const Behaviour& behaviour, std::string_view callback, const std::exception_ptr& error) {
   Debug::LogError(fmt::format("{}.{}: exception: {}", TypeRegistry::NameOf(behaviour), callback, WhatOf(error)));
 }
 

@@ -14,7 +14,7 @@ namespace sixths {
 class Behaviour;
 
 // Logs "<Type>.<callback>: exception: <what>" as an error line.
-void ReportCallbackException(const Behaviour& behaviour, const char* callback, const std::exception_ptr& error);
+void ReportCallbackException(const Behaviour& behaviour, std::string_view callback, const std::exception_ptr& error);
 
 // Logs "<entry>: exception: <what>" as an error line; entry names the way in ("Button.onClick").
 void ReportEntryException(std::string_view entry, const std::exception_ptr& error);
@@ -32,7 +32,7 @@ bool GuardEntry(std::string_view entry, F&& call) {
 }
 
 template <typename F>
-void GuardCallback(const Behaviour& behaviour, const char* callback, F&& call) {
+void GuardCallback(const Behaviour& behaviour, std::string_view callback, F&& call) {
   try {
     std::forward<F>(call)();
   } catch (...) {

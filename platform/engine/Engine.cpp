@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/CallbackGuard.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/ManualClock.h"
 #include "platform/engine/Random.h"
@@ -49,11 +50,11 @@ void Engine::Step() {
     // 1. Advance the clock: this frame's time, deltas and frame count, read by everything below.
     Time::BeginFrame();
     // 2. Input: the window or script layer delivers this frame's clicks, keys and notices.
-    if (s.input) s.input();
+    if (s.input) GuardEntry("Engine.InputHook", s.input);
     // 3. Main-thread polls: results that worker threads handed over (HTTP replies and the like).
     for (std::size_t i = 0; i < s.polls.size(); ++i) {
       auto hook = s.polls[i].second;  // a copy: the hook may remove itself
-      if (hook) hook();
+      if (hook) GuardEntry("Engine.PollHook", hook);
     }
     // 4. Start, once, for every behaviour enabled since the last frame, before its first Update.
     World::RunStarts();

@@ -5,17 +5,20 @@
 //
 // Raising is re-entrant and the handler list may change during a raise: handlers added during a
 // raise are first called by the next raise; a handler removed during a raise is not called again,
-// not even later in the same raise.
+// not even later in the same raise. A handler that throws is logged ("Event.Invoke: exception: ...",
+// or the name the raiser gives) and the raise goes on with the next handler.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/engine/CallbackGuard.h"
 #include "platform/engine/EventConnection.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ObjectTable.h"
@@ -89,7 +92,9 @@ class Event {
   }
 
   // Calls every live handler in subscription order.
-  void Invoke(Args... args) const {
+  void Invoke(Args... args) const { InvokeAs("Event.Invoke", args...); }
+  // The same, naming the way in ("Button.onClick") in the line logged for a handler that throws.
+  void InvokeAs(std::string_view entryPoint, Args... args) const {
     std::shared_ptr<State> state = state_;  // a handler may reassign the event that holds us
     ++state->raising;
     const std::size_t count = state->handlers.size();
@@ -102,7 +107,7 @@ class Event {
         continue;
       }
       Handler call = entry.handler;  // the entry may be removed (and the vector grow) while it runs
-      call(args...);
+      GuardEntry(entryPoint, [&] { call(args...); });
     }
     if (--state->raising == 0 && state->dirty) Compact(*state);
   }

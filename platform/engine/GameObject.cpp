@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/CallbackGuard.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/ObjectTable.h"
 #include "platform/engine/Transform.h"
@@ -58,7 +59,7 @@ bool GameObject::SendMessage(std::string_view method, std::string_view argument)
       if (name != method) continue;
       received = true;
       auto call = handler;  // the handler may re-register itself
-      call(argument);
+      GuardCallback(*behaviour, method, [&] { call(argument); });
       break;
     }
     if (!ObjectTable::IsAlive(self)) return received;

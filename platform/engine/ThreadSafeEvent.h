@@ -3,6 +3,7 @@
 // subscription order. Unsubscribe waits for a raise in progress on another thread, so once it returns
 // the handler is not running and will not run; a handler may subscribe or unsubscribe during a raise
 // on its own thread (added handlers are first called by the next raise, removed ones not again).
+// A handler that throws is logged and the raise goes on (the log is safe from any thread).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include "platform/engine/CallbackGuard.h"
 
 namespace sixths {
 
@@ -43,7 +46,7 @@ class ThreadSafeEvent {
     const std::vector<Entry> snapshot = entries_;
     for (const Entry& entry : snapshot) {
       if (!Subscribed(entry.id)) continue;  // removed by an earlier handler of this raise
-      (*entry.handler)(args...);
+      GuardEntry("ThreadSafeEvent.Invoke", [&] { (*entry.handler)(args...); });
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/CallbackGuard.h"
 #include "platform/engine/ObjectTable.h"
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/Time.h"
@@ -30,10 +31,10 @@ void TweenManager::Complete(Data& data) {
   if (data.hasTarget && !ObjectTable::IsAlive(data.target)) return;
   if (!data.started) {
     data.started = true;
-    if (data.capture) data.capture();
+    if (data.capture) GuardEntry("Tween.Start", data.capture);
   }
-  if (data.apply) data.apply(1.f);
-  if (auto done = std::move(data.onComplete)) done();
+  if (data.apply) GuardEntry("Tween.Update", [&] { data.apply(1.f); });
+  if (auto done = std::move(data.onComplete)) GuardEntry("Tween.OnComplete", done);
 }
 
 void TweenManager::Kill(std::uint64_t id, bool complete) {
@@ -82,15 +83,15 @@ void TweenManager::Step() {
     if (running + RoutineScheduler::TIME_EPSILON < 0.0) continue;
     if (!data.started) {
       data.started = true;
-      if (data.capture) data.capture();
+      if (data.capture) GuardEntry("Tween.Start", data.capture);
     }
     const bool finished = running + RoutineScheduler::TIME_EPSILON >= data.duration;
     const float progress = finished ? 1.f : static_cast<float>(running / data.duration);
     const float eased = data.curve ? data.curve(progress) : Easing::Evaluate(data.ease, progress);
-    if (data.apply) data.apply(finished ? (data.curve ? data.curve(1.f) : 1.f) : eased);
+    if (data.apply) GuardEntry("Tween.Update", [&] { data.apply(finished ? (data.curve ? data.curve(1.f) : 1.f) : eased); });
     if (finished && !data.dead) {
       data.dead = true;
-      if (auto done = std::move(data.onComplete)) done();
+      if (auto done = std::move(data.onComplete)) GuardEntry("Tween.OnComplete", done);
     }
   }
   --walking_;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/CallbackGuard.h"
 #include "platform/net/CurlTransfer.h"
 
 namespace sixths {
@@ -200,7 +201,8 @@ std::size_t HttpClient::Poll() {
     waiting.operation->cancel_ = nullptr;
     waiting.operation->Complete(std::move(response));
     ++count;
-    if (waiting.onDone) waiting.onDone(waiting.operation->Response());
+    // A completion that throws ends only itself: the other replies of this poll still arrive.
+    if (waiting.onDone) GuardEntry("HttpClient.onDone", [&] { waiting.onDone(waiting.operation->Response()); });
   }
   return count;
 }

@@ -16,7 +16,7 @@ class Button : public Selectable {
   Event<> onClick;
 
  protected:
-  void OnClick() override { onClick.Invoke(); }
+  void OnClick() override { onClick.InvokeAs("Button.onClick"); }
 };
 
 }  // namespace sixths

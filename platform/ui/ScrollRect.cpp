@@ -54,7 +54,7 @@ float ScrollRect::verticalNormalizedPosition() const {
 void ScrollRect::SetVerticalNormalizedPosition(float value) {
   const Travel travel = TravelAlong(AXIS_Y);
   SetOffsetAlong(AXIS_Y, (1.f - std::clamp(value, 0.f, 1.f)) * travel.range);
-  onValueChanged.Invoke(normalizedPosition());
+  onValueChanged.InvokeAs("ScrollRect.onValueChanged", normalizedPosition());
 }
 
 float ScrollRect::horizontalNormalizedPosition() const {
@@ -65,14 +65,14 @@ float ScrollRect::horizontalNormalizedPosition() const {
 void ScrollRect::SetHorizontalNormalizedPosition(float value) {
   const Travel travel = TravelAlong(AXIS_X);
   SetOffsetAlong(AXIS_X, std::clamp(value, 0.f, 1.f) * travel.range);
-  onValueChanged.Invoke(normalizedPosition());
+  onValueChanged.InvokeAs("ScrollRect.onValueChanged", normalizedPosition());
 }
 
 void ScrollRect::ScrollBy(Vector2 delta) {
   // Dragging the content up (positive y) reveals what lies below: the offset from the top grows.
   if (vertical) SetOffsetAlong(AXIS_Y, TravelAlong(AXIS_Y).offset + delta.y);
   if (horizontal) SetOffsetAlong(AXIS_X, TravelAlong(AXIS_X).offset - delta.x);
-  onValueChanged.Invoke(normalizedPosition());
+  onValueChanged.InvokeAs("ScrollRect.onValueChanged", normalizedPosition());
 }
 
 void ScrollRect::ScrollByWheel(Vector2 notches) {

@@ -11,7 +11,7 @@ const TypeRegistration<Toggle, Selectable> registration{"Toggle"};
 void Toggle::SetIsOn(bool value) {
   if (isOn_ == value) return;
   SetIsOnWithoutNotify(value);
-  onValueChanged.Invoke(value);
+  onValueChanged.InvokeAs("Toggle.onValueChanged", value);
 }
 
 void Toggle::SetIsOnWithoutNotify(bool value) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -240,6 +242,29 @@ TEST_F(MobileNativePopupsControllerTest, TestPopups) {
   EXPECT_EQ(Screen().Top()->title, "Rate us");
   EXPECT_EQ(Screen().Top()->message, "Rate us please");
   EXPECT_EQ(Screen().Top()->buttons, (std::vector<std::string>{"Rate", "Nope", "Later"}));
+}
+
+// A caller's callback that throws is logged; the popup still releases the queue and the next one shows.
+TEST_F(MobileNativePopupsControllerTest, AThrowingCallbackStillReleasesTheQueue) {
+  controller_->ShowMessage("", "first", "Ok", [] { throw std::runtime_error("bad remote value"); });
+  Message("second");
+  Press();
+  EXPECT_TRUE(LogContains("MobileNativePopupsController.callback: exception: bad remote value"));
+  ExpectShownAfterDelay("second");
+}
+
+// A plugin that fails to show a popup will never call back: the controller lets the queue go on.
+TEST_F(MobileNativePopupsControllerTest, APopupThatCannotBeShownDoesNotWedgeTheQueue) {
+  struct Failing : INativePopupPlugin {
+    void Show(NativePopup) override { throw std::runtime_error("no window"); }
+    void ShowRate(NativeRateDialog) override { throw std::runtime_error("no window"); }
+  };
+  INativePopupPlugin::Install(std::make_shared<Failing>());
+  Message("lost");
+  INativePopupPlugin::Install(nullptr);
+  Message("shown");
+  EXPECT_TRUE(LogContains("MobileNativePopupsController.Show: exception: no window"));
+  ExpectShownAfterDelay("shown");
 }
 
 TEST_F(MobileNativePopupsControllerTest, RuntimeResetClearsTheScreenAndTheFlag) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "support/PollUntil.h"
@@ -295,6 +296,18 @@ TEST_F(HttpClientTest, ManyConcurrentRequestsAllComplete) {
   ASSERT_TRUE(test::PollUntil([&] { client_.Poll(); }, [&] { return client_.Pending() == 0; }));
   EXPECT_EQ(completed, COUNT);
   EXPECT_EQ(server_.ProgressReports().size(), static_cast<std::size_t>(COUNT));
+}
+
+// A completion that throws (a caller choking on a bad reply) ends only itself; the poll goes on.
+TEST_F(HttpClientTest, AThrowingCompletionLeavesTheOtherRepliesDelivered) {
+  int completed = 0;
+  auto failing = client_.Send(HttpRequest::Get(Url(DevServer::CONSENT_PATH_KVR)),
+                              [](const HttpResponse&) { throw std::runtime_error("bad reply"); });
+  auto fine = client_.Send(HttpRequest::Get(Url(DevServer::CONSENT_PATH_KVR)), [&](const HttpResponse&) { ++completed; });
+  ASSERT_TRUE(test::PollUntil([&] { client_.Poll(); }, [&] { return client_.Pending() == 0; }));
+  EXPECT_TRUE(failing->isDone());
+  EXPECT_TRUE(fine->isDone());
+  EXPECT_EQ(completed, 1);
 }
 
 TEST_F(HttpClientTest, BlockingFetchAndDownload) {
