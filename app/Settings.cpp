@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -13,6 +14,8 @@ namespace sixths {
 namespace {
 
 constexpr std::string_view CONFIG_FOLDER = "config";
+// Where an installed tree keeps the settings, from the prefix (the folder above bin/).
+constexpr std::string_view INSTALLED_CONFIG_FOLDER = "share/sixths/config";
 
 struct Position {
   std::size_t line = 1;
@@ -98,16 +101,24 @@ Result<Settings> Settings::Load(const std::filesystem::path& file) {
 Result<std::filesystem::path> Settings::DefaultFile() {
   std::error_code ec;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::filesystem::path beside;
-  if (!ec) {
-    beside = executable.parent_path() / CONFIG_FOLDER / FILE_NAME;
-    if (std::filesystem::is_regular_file(beside, ec)) return beside;
+  return FindDefaultFile(ec ? std::filesystem::path() : executable.parent_path(), SIXTHS_SOURCE_CONFIG_DIR);
+}
+
+Result<std::filesystem::path> Settings::FindDefaultFile(const std::filesystem::path& programFolder,
+                                                        const std::filesystem::path& sourceConfigFolder) {
+  std::vector<std::filesystem::path> places;
+  if (!programFolder.empty()) {
+    places.push_back(programFolder / CONFIG_FOLDER / FILE_NAME);
+    places.push_back((programFolder.parent_path() / INSTALLED_CONFIG_FOLDER / FILE_NAME).lexically_normal());
   }
-  const std::filesystem::path source = std::filesystem::path(SIXTHS_SOURCE_CONFIG_DIR) / FILE_NAME;
-  if (std::filesystem::is_regular_file(source, ec)) return source;
-  return Error{fmt::format("no settings file: looked for {} and {}; use --config FILE",
-                           beside.empty() ? "config/settings.json beside the program" : beside.string(),
-                           source.string())};
+  places.push_back(sourceConfigFolder / FILE_NAME);
+  std::error_code ec;
+  for (const auto& place : places) {
+    if (std::filesystem::is_regular_file(place, ec)) return place;
+  }
+  std::string looked = programFolder.empty() ? "config/settings.json beside the program" : "";
+  for (const auto& place : places) looked += (looked.empty() ? "" : ", ") + place.string();
+  return Error{fmt::format("no settings file: looked for {}; use --config FILE", looked)};
 }
 
 }  // namespace sixths

@@ -40,9 +40,14 @@ class Settings {
   // Load for text already in memory; fileName names it in messages.
   [[nodiscard]] static Result<Settings> Parse(std::string_view text, std::string_view fileName);
 
-  // The default settings file: config/settings.json beside the executable (an installed copy), else
-  // in the source tree the program was built from. An error lists both places when neither exists.
+  // The default settings file: config/settings.json beside the executable (a build or an unpacked
+  // tree), else share/sixths/config/settings.json beside the executable's bin folder (an installed
+  // tree), else in the source tree the program was built from. An error lists every place looked at.
   [[nodiscard]] static Result<std::filesystem::path> DefaultFile();
+  // DefaultFile for an executable in `programFolder` built from a tree whose config folder is
+  // `sourceConfigFolder`.
+  [[nodiscard]] static Result<std::filesystem::path> FindDefaultFile(const std::filesystem::path& programFolder,
+                                                                     const std::filesystem::path& sourceConfigFolder);
 
  private:
   void Read(SettingsReader& reader);

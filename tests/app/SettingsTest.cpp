@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Settings.h"
 #include "platform/engine/Debug.h"
@@ -136,6 +140,39 @@ TEST_F(SettingsTest, MissingFileIsAnErrorNamingIt) {
     const auto loaded = Settings::Load(file);
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.ErrorMessage().rfind(file.string() + ": cannot read", 0), 0u) << loaded.ErrorMessage();
+  }
+}
+
+TEST_F(SettingsTest, DefaultFileIsLookedForBesideTheProgramThenInTheInstalledTreeThenTheSources) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> present;  // settings files that exist, relative to the temp folder
+    std::string found;                 // empty: none
+  };
+  const Row rows[] = {
+      {"build tree", {"bin/config", "share/sixths/config", "source"}, "bin/config"},
+      {"installed tree", {"share/sixths/config", "source"}, "share/sixths/config"},
+      {"only the sources", {"source"}, "source"},
+      {"nowhere", {}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDirectory dir;
+    std::filesystem::create_directories(dir.Path() / "bin");
+    for (const auto& folder : row.present) {
+      std::filesystem::create_directories(dir.Path() / folder);
+      std::ofstream(dir.Path() / folder / "settings.json") << "{}";
+    }
+    const auto found = Settings::FindDefaultFile(dir.Path() / "bin", dir.Path() / "source");
+    if (row.found.empty()) {
+      ASSERT_FALSE(found);
+      for (const char* place : {"bin/config/settings.json", "share/sixths/config/settings.json", "source/settings.json"}) {
+        EXPECT_NE(found.ErrorMessage().find((dir.Path() / place).string()), std::string::npos) << found.ErrorMessage();
+      }
+    } else {
+      ASSERT_TRUE(found) << found.ErrorMessage();
+      EXPECT_EQ(found.Value(), dir.Path() / row.found / "settings.json");
+    }
   }
 }
 
