@@ -1,7 +1,6 @@
 #include "platform/render/ScreenshotWriter.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include "platform/render/PngFile.h"
 
 namespace sixths {
 
@@ -41,13 +40,7 @@ void ScreenshotWriter::Run() {
 }
 
 Result<void> ScreenshotWriter::Write(const Job& job) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(job.pixels.data()), job.width,
-                                                            job.height, 32, job.width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (surface == nullptr) return Error{std::string("cannot write screenshot ") + job.path + ": " + SDL_GetError()};
-  const int status = IMG_SavePNG(surface, job.path.c_str());
-  SDL_FreeSurface(surface);
-  if (status != 0) return Error{std::string("cannot write screenshot ") + job.path + ": " + IMG_GetError()};
-  return {};
+  return PngFile::Save(job.path, job.pixels.data(), job.width, job.height);
 }
 
 }  // namespace sixths

@@ -1,7 +1,6 @@
 #include "platform/render/SdlRenderBackend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <fmt/format.h>
 
@@ -125,7 +124,6 @@ Result<void> SdlRenderBackend::Open(const WindowOptions& options) {
   }
   if (TTF_Init() != 0) return Error{std::string("cannot start the font renderer: ") + TTF_GetError()};
   ttfInitialised_ = true;
-  IMG_Init(IMG_INIT_PNG);
 
   int width = options.width;
   int height = options.height;
