@@ -32,10 +32,10 @@ Result<std::unique_ptr<WindowSession>> WindowSession::Open(const Options& option
   window.headlessHeight = settings.window.headlessHeight;
   if (options.headless) {
     session->backend_ = std::make_unique<NullRenderBackend>();
-    session->audio_ = std::make_unique<NullAudioBackend>();
+    session->audio_ = std::make_shared<NullAudioBackend>();
   } else {
     session->backend_ = std::make_unique<SdlRenderBackend>();
-    session->audio_ = std::make_unique<SdlAudioBackend>();
+    session->audio_ = std::make_shared<SdlAudioBackend>();
   }
   if (const Result<void> opened = session->backend_->Open(window); !opened) {
     // The hint helps only when there is no display; a missing font or renderer is not mended by it.
@@ -44,7 +44,7 @@ Result<std::unique_ptr<WindowSession>> WindowSession::Open(const Options& option
   }
   Screen::Reset();
   Screen::SetSafeAreaInsets(options.safeArea ? *options.safeArea : settings.window.safeArea.Insets());
-  AudioOutput::Install(session->audio_.get());
+  AudioOutput::Install(session->audio_);
   session->haptics_ = std::make_shared<DesktopHaptics>([] { return Time::realtimeAsDouble(); },
                                                        DesktopHaptics::ParseMode(settings.window.haptics).value_or(HapticsMode::Shake));
   IHaptics::Install(session->haptics_);

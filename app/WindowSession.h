@@ -47,7 +47,7 @@ class WindowSession {
   WindowSession() = default;
 
   std::unique_ptr<IRenderBackend> backend_;
-  std::unique_ptr<IAudioBackend> audio_;
+  std::shared_ptr<IAudioBackend> audio_;
   std::shared_ptr<DesktopHaptics> haptics_;
   std::unique_ptr<FrameDriver> driver_;
   std::unique_ptr<RenderScriptCommands> scriptCommands_;

@@ -1,19 +1,20 @@
 #include "platform/render/AudioOutput.h"
 
+#include "platform/engine/ServiceSlot.h"
 #include "platform/render/NullAudioBackend.h"
 
 namespace sixths {
 namespace {
-IAudioBackend* installed = nullptr;
 
-NullAudioBackend& Silent() {
-  static NullAudioBackend silent;
-  return silent;
+ServiceSlot<IAudioBackend>& Slot() {
+  static ServiceSlot<IAudioBackend> slot([] { return std::make_shared<NullAudioBackend>(); });
+  return slot;
 }
+
 }  // namespace
 
-IAudioBackend& AudioOutput::Current() { return installed ? *installed : Silent(); }
+std::shared_ptr<IAudioBackend> AudioOutput::Current() { return Slot().Current(); }
 
-void AudioOutput::Install(IAudioBackend* backend) { installed = backend; }
+void AudioOutput::Install(std::shared_ptr<IAudioBackend> backend) { Slot().Install(std::move(backend)); }
 
 }  // namespace sixths

@@ -2,15 +2,18 @@
 // until then (and in tests that install nothing) a silent back-end answers.
 #pragma once
 
+#include <memory>
+
 #include "platform/render/IAudioBackend.h"
 
 namespace sixths {
 
 class AudioOutput {
  public:
-  [[nodiscard]] static IAudioBackend& Current();
-  // The back-end must outlive its installation; nullptr goes back to the silent one.
-  static void Install(IAudioBackend* backend);
+  // The installed back-end, else a silent one; never null.
+  [[nodiscard]] static std::shared_ptr<IAudioBackend> Current();
+  // nullptr and Engine::Reset go back to the silent one.
+  static void Install(std::shared_ptr<IAudioBackend> backend);
 };
 
 }  // namespace sixths

@@ -6,7 +6,7 @@ namespace sixths {
 
 void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
   if (mute || !isActiveAndEnabled()) return;
-  AudioOutput::Current().PlayOnce(clip, volume * volumeScale);
+  AudioOutput::Current()->PlayOnce(clip, volume * volumeScale);
 }
 
 }  // namespace sixths

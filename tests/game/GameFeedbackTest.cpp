@@ -20,7 +20,7 @@ class GameFeedbackTest : public testing::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    AudioOutput::Install(&audio_);
+    AudioOutput::Install(audio_);
     IHaptics::Install(haptics_);
   }
   void TearDown() override {
@@ -53,7 +53,7 @@ class GameFeedbackTest : public testing::GameFixture {
     object->SetActive(true);
     StepSeconds(0.5);
   }
-  NullAudioBackend audio_;
+  std::shared_ptr<NullAudioBackend> audio_ = std::make_shared<NullAudioBackend>();
   std::shared_ptr<DesktopHaptics> haptics_ = std::make_shared<DesktopHaptics>([] { return 0.0; }, HapticsMode::Log);
   Ref<GameFeedback> feedback_;
 };
@@ -73,6 +73,8 @@ TEST_F(GameFeedbackTest, HintShowsOnceAndOnlyWhenTheRemoteValueAllows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Engine::Reset();
+    AudioOutput::Install(audio_);
+    IHaptics::Install(haptics_);
     PlayerPrefs::DeleteAll();
     Prefs::SetHintShowed(row.alreadyShown);
     GameFeedback::SetHintAllowedSource([allowed = row.allowed] { return allowed; });
@@ -83,11 +85,11 @@ TEST_F(GameFeedbackTest, HintShowsOnceAndOnlyWhenTheRemoteValueAllows) {
     EXPECT_EQ(Prefs::IsHintShowed(), row.alreadyShown || row.shows);
     if (row.shows) {
       EXPECT_FLOAT_EQ(feedback_->hintScreenObj->GetComponent<CanvasGroup>()->alpha(), 1.f);
-      audio_.ClearPlayed();
+      audio_->ClearPlayed();
       feedback_->CloseHintScreen();
       StepSeconds(0.4);
       EXPECT_FALSE(feedback_->hintScreenObj->activeSelf());
-      EXPECT_EQ(audio_.Played(), std::vector<std::string>{"button"});
+      EXPECT_EQ(audio_->Played(), std::vector<std::string>{"button"});
     }
   }
 }
@@ -108,14 +110,14 @@ TEST_F(GameFeedbackTest, SwitchesStoreShowAndGateTheirFeedback) {
   EXPECT_EQ(feedback_->vibrateIconHome->sprite.name, "vibrate on");
 
   feedback_->OnToggleSound();  // off: silent
-  EXPECT_TRUE(audio_.Played().empty());
+  EXPECT_TRUE(audio_->Played().empty());
   EXPECT_FALSE(Prefs::IsSoundEnabled());
   EXPECT_EQ(feedback_->soundIcon->sprite.name, "sound off");
   EXPECT_EQ(feedback_->soundIconHome->sprite.name, "sound off");
   controller().PlayExplosion();
-  EXPECT_TRUE(audio_.Played().empty());
+  EXPECT_TRUE(audio_->Played().empty());
   feedback_->OnToggleSound();  // on again: one click
-  EXPECT_EQ(audio_.Played(), std::vector<std::string>{"button"});
+  EXPECT_EQ(audio_->Played(), std::vector<std::string>{"button"});
 
   feedback_->OnToggleVibrate();
   EXPECT_EQ(feedback_->vibrateIcon->sprite.name, "vibrate off");
@@ -123,7 +125,7 @@ TEST_F(GameFeedbackTest, SwitchesStoreShowAndGateTheirFeedback) {
   controller().HeavyVibration();
   EXPECT_EQ(haptics_->ImpactCount(), 0);
   controller().PlayAddToSlot();  // sounds unaffected by vibration
-  EXPECT_EQ(audio_.Played().back(), "add_to_slot");
+  EXPECT_EQ(audio_->Played().back(), "add_to_slot");
   feedback_->OnToggleVibrate();
   controller().HeavyVibration();
   EXPECT_EQ(haptics_->ImpactCount(), 1);
@@ -134,13 +136,13 @@ TEST_F(GameFeedbackTest, PlacementsSoundAndShakeByWhatTheyDid) {
   Start();
   Deal({SliceType::Slice1, 0});
   Place(2);
-  EXPECT_EQ(audio_.Played(), std::vector<std::string>{"add_to_slot"});
+  EXPECT_EQ(audio_->Played(), std::vector<std::string>{"add_to_slot"});
   EXPECT_EQ(haptics_->ImpactCount(), 1);
   Lay(4, {{SliceType::Slice3, 0}, {SliceType::Slice2, 3}});
   Deal({SliceType::Slice1, 5});
-  audio_.ClearPlayed();
+  audio_->ClearPlayed();
   Place(4);  // fills slot 4: it clears
-  EXPECT_EQ(audio_.Played(), std::vector<std::string>{"explosion"});
+  EXPECT_EQ(audio_->Played(), std::vector<std::string>{"explosion"});
   EXPECT_EQ(haptics_->ImpactCount(), 2);
 }
 

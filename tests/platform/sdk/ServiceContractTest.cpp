@@ -18,6 +18,8 @@
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render/AudioOutput.h"
+#include "platform/render/NullAudioBackend.h"
 #include "platform/sdk/AdvertisingIdFile.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 #include "platform/sdk/DesktopFirebaseAnalytics.h"
@@ -85,6 +87,8 @@ TEST(ServiceSlotTest, InstalledServiceIsCurrentUntilTheRuntimeResets) {
        [] { return std::shared_ptr<void>(IRemoteConfigService::Current()); }},
       {"analytics", [] { auto s = std::make_shared<RecordingAnalytics>(); IFirebaseAnalytics::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(IFirebaseAnalytics::Current()); }},
+      {"sound output", [] { auto s = std::make_shared<NullAudioBackend>(); AudioOutput::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(AudioOutput::Current()); }},
   };
   // The analytics default writes into the data directory.
   TempDirectory dataDirectory;
