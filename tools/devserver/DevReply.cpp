@@ -30,6 +30,12 @@ DevReply DevReply::Delayed(std::chrono::milliseconds delay) {
   return reply;
 }
 
+DevReply DevReply::Faulty(DevFault fault) {
+  DevReply reply;
+  reply.fault = fault;
+  return reply;
+}
+
 const char* DevRouteName(DevRoute route) {
   switch (route) {
     case DevRoute::ConsentText: return "consent";

@@ -24,6 +24,13 @@ inline constexpr DevRoute ALL_DEV_ROUTES[] = {DevRoute::ConsentText, DevRoute::R
 
 inline constexpr const char* JSON_CONTENT_TYPE = "application/json; charset=utf-8";
 
+// A transport fault in place of a proper reply, for tests of the client's failure paths.
+enum class DevFault {
+  None,
+  DropConnection,  // the connection closes without a byte of reply
+  TruncateBody,    // the head announces the whole body; half of it is sent, then the connection closes
+};
+
 struct DevReply {
   int status = 200;
   // Absent: the route's own document (or, for a status of 400 and more, a short JSON error).
@@ -35,12 +42,14 @@ struct DevReply {
   // Sent as "Retry-After" when set.
   std::optional<int> retryAfterSeconds;
   std::vector<std::pair<std::string, std::string>> headers;
+  DevFault fault = DevFault::None;
 
   // A 429 reply with "Retry-After: seconds".
   [[nodiscard]] static DevReply Throttled(int seconds);
   [[nodiscard]] static DevReply Status(int status);
   [[nodiscard]] static DevReply Body(std::string body, int status = 200);
   [[nodiscard]] static DevReply Delayed(std::chrono::milliseconds delay);
+  [[nodiscard]] static DevReply Faulty(DevFault fault);
 };
 
 // "consent", "config", "valid-user", "progress": the names the command line uses.

@@ -5,19 +5,25 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <optional>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+#include "tools/devserver/BoundedHttpServer.h"
 
 namespace sixths {
 namespace {
 
 // Delays are slept in slices so that Stop() never waits for a long configured delay.
 constexpr std::chrono::milliseconds DELAY_SLICE{5};
-// How long Start() waits for the accept loop to run.
-constexpr std::chrono::seconds START_LIMIT{5};
-constexpr std::size_t SERVER_THREADS = 32;
-constexpr time_t KEEP_ALIVE_SECONDS = 2;
+// The HTTPS server (for tests) runs on the library's own pool.
+constexpr std::size_t TLS_THREADS = 4;
+constexpr time_t TLS_KEEP_ALIVE_SECONDS = 2;
+// Entries the server library adds to a request's headers; they are not what the client sent.
+constexpr std::string_view LIBRARY_HEADERS[] = {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
 // Bodies this long or longer go out gzip-compressed to clients that accept it. The server library
 // would pick brotli, whose set-up costs about 0.4 ms a reply; gzip at its fastest level costs little.
 constexpr std::size_t GZIP_MIN_BYTES = 1024;
@@ -50,7 +56,8 @@ std::string ErrorBody(int status) { return nlohmann::json{{"error", fmt::format(
 
 }  // namespace
 
-DevServer::DevServer() : consentText_(DefaultConsentText()), remoteConfigBody_("{}") {
+DevServer::DevServer(DevServerLimits limits)
+    : limits_(limits), consentText_(DefaultConsentText()), remoteConfigBody_("{}") {
   for (const DevRoute route : ALL_DEV_ROUTES) routes_[route] = RouteState{};
 }
 
@@ -73,30 +80,47 @@ std::string DevServer::DefaultConsentText() {
   return document.dump();
 }
 
-Result<int> DevServer::Start(int port) {
-  if (running_) return port_;
-  auto server = std::make_unique<httplib::Server>();
-  // Without it every reply waits for the client's delayed ACK, about 40 ms.
-  server->set_tcp_nodelay(true);
-  // Each kept-alive connection holds a pool thread, so the pool is sized for many clients.
-  server->new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
-  server->set_keep_alive_timeout(KEEP_ALIVE_SECONDS);
+void DevServer::UseTls(std::string certificateFile, std::string keyFile) {
+  certificateFile_ = std::move(certificateFile);
+  keyFile_ = std::move(keyFile);
+}
 
+void DevServer::Route(httplib::Server& server) {
   const auto route = [this](DevRoute which) {
     return [this, which](const httplib::Request& request, httplib::Response& response) {
       Handle(which, request, response);
     };
   };
-  server->Get(CONSENT_PATH_KVR, route(DevRoute::ConsentText));
-  server->Get(CONSENT_PATH_DORVEL, route(DevRoute::ConsentText));
-  server->Get(REMOTE_CONFIG_PATH, route(DevRoute::RemoteConfig));
-  server->Post(REMOTE_CONFIG_PATH, route(DevRoute::RemoteConfig));
-  server->Get(VALID_USER_PATH, route(DevRoute::ValidUser));
-  server->Get(R"(/games/.*)", route(DevRoute::Progress));
-  server->Get(LIST_REQUESTS_PATH,
-              [this](const httplib::Request&, httplib::Response& response) { List(false, response); });
-  server->Get(LIST_PROGRESS_PATH,
-              [this](const httplib::Request&, httplib::Response& response) { List(true, response); });
+  server.Get(CONSENT_PATH_KVR, route(DevRoute::ConsentText));
+  server.Get(CONSENT_PATH_DORVEL, route(DevRoute::ConsentText));
+  server.Get(REMOTE_CONFIG_PATH, route(DevRoute::RemoteConfig));
+  server.Post(REMOTE_CONFIG_PATH, route(DevRoute::RemoteConfig));
+  server.Get(VALID_USER_PATH, route(DevRoute::ValidUser));
+  server.Get(R"(/games/.*)", route(DevRoute::Progress));
+  server.Get(LIST_REQUESTS_PATH, [this](const httplib::Request&, httplib::Response& response) { List(false, response); });
+  server.Get(LIST_PROGRESS_PATH, [this](const httplib::Request&, httplib::Response& response) { List(true, response); });
+}
+
+Result<int> DevServer::Start(int port) {
+  if (running_) return port_;
+  std::unique_ptr<httplib::Server> server;
+  if (!certificateFile_.empty()) {
+    auto tls = std::make_unique<httplib::SSLServer>(certificateFile_.c_str(), keyFile_.c_str());
+    if (!tls->is_valid()) {
+      return Error{fmt::format("cannot serve HTTPS with the certificate {} and the key {}", certificateFile_, keyFile_)};
+    }
+    // TLS connections take the library's own path: a small pool and its per-read time-outs.
+    tls->new_task_queue = [] { return new httplib::ThreadPool(TLS_THREADS); };
+    tls->set_keep_alive_timeout(TLS_KEEP_ALIVE_SECONDS);
+    tls->set_payload_max_length(limits_.maxBodyBytes);
+    server = std::move(tls);
+  } else {
+    server = std::make_unique<BoundedHttpServer>(BoundedHttpLimits{limits_.clientTimeout, limits_.requestTimeout,
+                                                                   limits_.maxBodyBytes, limits_.workers});
+  }
+  // Without it every reply waits for the client's delayed ACK, about 40 ms.
+  server->set_tcp_nodelay(true);
+  Route(*server);
 
   // The library listens with a backlog of 5, which drops a burst of connections (the client then
   // waits a second to retry); the socket is noted here so that the backlog can be raised.
@@ -112,25 +136,31 @@ Result<int> DevServer::Start(int port) {
 
   port_ = bound;
   stopping_ = false;
+  listenEnded_ = false;
   server_ = std::move(server);
   running_ = true;
-  thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
-  // The server ignores stop() until its loop runs, so a Stop() right after Start() would hang.
-  const auto limit = std::chrono::steady_clock::now() + START_LIMIT;
-  while (!server_->is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  // Connections made before the loop runs wait in the listening socket's backlog.
+  thread_ = std::thread([this, server = server_.get()] {
+    server->listen_after_bind();
+    listenEnded_ = true;
+  });
   return port_;
 }
 
 void DevServer::Stop() {
   if (!running_) return;
   stopping_ = true;
+  // The library ignores stop() until its loop runs; the loop starts at once, so this wait is short.
+  while (!server_->is_running() && !listenEnded_) std::this_thread::yield();
   server_->stop();
   if (thread_.joinable()) thread_.join();
   server_.reset();
   running_ = false;
 }
 
-std::string DevServer::BaseUrl() const { return fmt::format("http://{}:{}", LOOPBACK, port_); }
+std::string DevServer::BaseUrl() const {
+  return fmt::format("{}://{}:{}", certificateFile_.empty() ? "http" : "https", LOOPBACK, port_);
+}
 
 void DevServer::SetConsentText(std::string json) {
   std::lock_guard lock(mutex_);
@@ -170,7 +200,12 @@ void DevServer::ResetReply(DevRoute route) {
 
 std::vector<DevRequestRecord> DevServer::Requests() const {
   std::lock_guard lock(mutex_);
-  return requests_;
+  return {requests_.begin(), requests_.end()};
+}
+
+std::uint64_t DevServer::RequestCount() const {
+  std::lock_guard lock(mutex_);
+  return requestCount_;
 }
 
 std::vector<DevRequestRecord> DevServer::Requests(DevRoute route) const {
@@ -191,6 +226,7 @@ std::vector<std::string> DevServer::ProgressReports() const {
 void DevServer::ClearRequests() {
   std::lock_guard lock(mutex_);
   requests_.clear();
+  requestCount_ = 0;
 }
 
 DevReply DevServer::NextReply(DevRoute route) {
@@ -218,14 +254,24 @@ void DevServer::Wait(std::chrono::milliseconds delay) const {
   while (!stopping_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(DELAY_SLICE);
 }
 
-void DevServer::Handle(DevRoute route, const httplib::Request& request, httplib::Response& response) {
-  DevRequestRecord record{route, request.method, request.target, request.path, {}, {}, request.body};
+void DevServer::Record(DevRoute route, const httplib::Request& request) {
+  DevRequestRecord record{route, request.method, request.target, request.path, {}, {},
+                          request.body.substr(0, limits_.logBodyBytes), request.body.size()};
   for (const auto& [name, value] : request.params) record.query.emplace(name, value);
-  for (const auto& [name, value] : request.headers) record.headers.emplace(name, value);
-  {
-    std::lock_guard lock(mutex_);
-    requests_.push_back(record);
+  for (const auto& [name, value] : request.headers) {
+    if (std::find(std::begin(LIBRARY_HEADERS), std::end(LIBRARY_HEADERS), name) == std::end(LIBRARY_HEADERS)) {
+      record.headers.emplace(name, value);
+    }
   }
+  std::lock_guard lock(mutex_);
+  ++requestCount_;
+  if (limits_.logEntries == 0) return;
+  if (requests_.size() >= limits_.logEntries) requests_.pop_front();
+  requests_.push_back(std::move(record));
+}
+
+void DevServer::Handle(DevRoute route, const httplib::Request& request, httplib::Response& response) {
+  Record(route, request);
   if (echo_) {
     std::printf("%s %s [%s]\n", request.method.c_str(), request.target.c_str(), DevRouteName(route));
     std::fflush(stdout);
@@ -240,10 +286,29 @@ void DevServer::Handle(DevRoute route, const httplib::Request& request, httplib:
     reply.body = nlohmann::json{{"error", "missing header vd"}}.dump();
   }
 
+  if (reply.fault == DevFault::DropConnection) {
+    if (request.ssl != nullptr) {
+      ::shutdown(SSL_get_fd(request.ssl), SHUT_RDWR);
+    } else {
+      BoundedHttpServer::DropCurrentConnection();
+    }
+    return;
+  }
+
   response.status = reply.status;
   for (const auto& [name, value] : reply.headers) response.set_header(name, value);
   if (reply.retryAfterSeconds) response.set_header("Retry-After", std::to_string(*reply.retryAfterSeconds));
   std::string body = reply.body ? *reply.body : (reply.status >= 400 ? ErrorBody(reply.status) : Document(route));
+  if (reply.fault == DevFault::TruncateBody) {
+    // The head promises the whole body; the provider sends half and fails, which closes the connection.
+    const std::size_t size = std::max<std::size_t>(body.size(), 2);
+    response.set_content_provider(size, reply.contentType,
+                                  [body = std::move(body), size](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                    sink.write(body.data(), std::min(body.size(), size / 2));
+                                    return false;
+                                  });
+    return;
+  }
   if (!response.has_header("Content-Encoding") && body.size() >= GZIP_MIN_BYTES && AcceptsGzip(request)) {
     if (auto compressed = Gzip(body)) {
       body = std::move(*compressed);
@@ -262,6 +327,7 @@ void DevServer::List(bool progressOnly, httplib::Response& response) const {
     nlohmann::json headers = nlohmann::json::object();
     for (const auto& [name, value] : record.headers) headers[name] = value;
     entry["headers"] = std::move(headers);
+    entry["bodyBytes"] = record.bodyBytes;
     list.push_back(std::move(entry));
   }
   response.set_content(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), JSON_CONTENT_TYPE);

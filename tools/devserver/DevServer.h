@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -32,8 +33,27 @@ struct DevRequestRecord {
   std::string target;
   std::string path;
   std::multimap<std::string, std::string> query;
+  // The headers the client sent (none of the server library's own bookkeeping entries).
   std::multimap<std::string, std::string> headers;
+  // The body, cut to DevServerLimits::logBodyBytes; bodyBytes is its whole length.
   std::string body;
+  std::size_t bodyBytes = 0;
+};
+
+// What bounds the server's memory and time per client, so that a long run or a hostile client cannot
+// grow it or hold it.
+struct DevServerLimits {
+  // Larger request bodies are refused with 413.
+  std::size_t maxBodyBytes = 1024 * 1024;
+  // The request log keeps this many recent requests, each body cut to logBodyBytes.
+  std::size_t logEntries = 1000;
+  std::size_t logBodyBytes = 4096;
+  // A client has clientTimeout to send a whole request head (from connecting, or from the previous
+  // reply), and requestTimeout for the rest of it; slower clients are dropped.
+  std::chrono::milliseconds clientTimeout{5000};
+  std::chrono::milliseconds requestTimeout{10'000};
+  // Threads that run handlers, started as requests come; slow clients never hold one.
+  std::size_t workers = 4;
 };
 
 class DevServer {
@@ -49,20 +69,25 @@ class DevServer {
   static constexpr const char* LIST_PROGRESS_PATH = "/_devserver/progress";
   static constexpr const char* LOOPBACK = "127.0.0.1";
 
-  DevServer();
+  explicit DevServer(DevServerLimits limits = {});
   // Stops the server if it runs.
   ~DevServer();
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
+  // Serves HTTPS from the next Start with this certificate chain and private key (PEM files).
+  void UseTls(std::string certificateFile, std::string keyFile);
+
   // Listens on 127.0.0.1:port (0: a free port the system picks) and serves on a background thread.
-  // Returns the port in use, or why it could not listen.
+  // Returns the port in use, or why it could not listen. The port is bound before it returns, so a
+  // request sent at once is answered, but nothing waits for the serving thread: start-up costs one
+  // thread, and the rest start with the first requests.
   Result<int> Start(int port = 0);
   // Stops listening and waits for the handlers; a delayed reply is cut short. Safe to call twice.
   void Stop();
   [[nodiscard]] bool IsRunning() const { return running_.load(); }
   [[nodiscard]] int Port() const { return port_; }
-  // "http://127.0.0.1:<port>".
+  // "http://127.0.0.1:<port>" ("https://" with TLS).
   [[nodiscard]] std::string BaseUrl() const;
 
   // The documents. The defaults are a small consent document, an empty configuration and a valid user.
@@ -83,8 +108,11 @@ class DevServer {
   // Echoes each request on standard output (the command-line server turns this on).
   void SetEcho(bool echo) { echo_ = echo; }
 
+  // The recent requests (at most DevServerLimits::logEntries), oldest first.
   [[nodiscard]] std::vector<DevRequestRecord> Requests() const;
   [[nodiscard]] std::vector<DevRequestRecord> Requests(DevRoute route) const;
+  // Every request received since the start or the last ClearRequests, including those the log let go.
+  [[nodiscard]] std::uint64_t RequestCount() const;
   // The targets of the progress reports, in arrival order.
   [[nodiscard]] std::vector<std::string> ProgressReports() const;
   void ClearRequests();
@@ -97,16 +125,22 @@ class DevServer {
     std::deque<DevReply> queued;
   };
 
+  void Route(httplib::Server& server);
   void Handle(DevRoute route, const httplib::Request& request, httplib::Response& response);
+  void Record(DevRoute route, const httplib::Request& request);
   void List(bool progressOnly, httplib::Response& response) const;
   DevReply NextReply(DevRoute route);
   std::string Document(DevRoute route) const;
   void Wait(std::chrono::milliseconds delay) const;
 
+  const DevServerLimits limits_;
+  std::string certificateFile_;
+  std::string keyFile_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> listenEnded_{false};
   std::atomic<bool> echo_{false};
   int port_ = 0;
 
@@ -115,7 +149,8 @@ class DevServer {
   std::string consentText_;
   std::string remoteConfigBody_;
   bool validUser_ = true;
-  std::vector<DevRequestRecord> requests_;
+  std::deque<DevRequestRecord> requests_;
+  std::uint64_t requestCount_ = 0;
 };
 
 }  // namespace sixths

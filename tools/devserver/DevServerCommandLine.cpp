@@ -49,6 +49,8 @@ Result<DevServerCommandLine::Options> DevServerCommandLine::Apply(const std::vec
   std::map<DevRoute, DevReply> standing;
   std::set<std::string> conditions;
   std::optional<std::string> templateText;
+  std::string tlsCertificate;
+  std::string tlsKey;
 
   const auto reply = [&standing](DevRoute route) -> DevReply& { return standing[route]; };
 
@@ -62,9 +64,11 @@ Result<DevServerCommandLine::Options> DevServerCommandLine::Apply(const std::vec
       options.echo = false;
       continue;
     }
-    static const std::set<std::string> valued = {"--port",   "--consent",   "--remote-config", "--remote-config-template",
-                                                 "--condition", "--valid-user", "--status", "--once", "--body",
-                                                 "--body-file", "--delay",     "--throttle"};
+    static const std::set<std::string> valued = {
+        "--port",  "--consent",    "--remote-config", "--remote-config-template", "--condition",     "--valid-user",
+        "--status", "--once",      "--body",          "--body-file",              "--delay",         "--delay-once",
+        "--throttle", "--throttle-once", "--drop",    "--drop-once",              "--truncate",      "--truncate-once",
+        "--tls-cert", "--tls-key"};
     if (!valued.contains(flag)) return Error{fmt::format("unknown option \"{}\" (see --help)", flag)};
     if (i + 1 >= args.size()) return Error{fmt::format("{} needs a value (see --help)", flag)};
     const std::string& value = args[++i];
@@ -112,20 +116,43 @@ Result<DevServerCommandLine::Options> DevServerCommandLine::Apply(const std::vec
         body = std::move(text).Value();
       }
       reply(parsed.Value().first).body = std::move(body);
-    } else if (flag == "--delay") {
+    } else if (flag == "--delay" || flag == "--delay-once") {
       auto parsed = RouteValue(flag, value);
       if (!parsed) return Error{parsed.ErrorMessage()};
       const auto ms = ToInt(parsed.Value().second);
-      if (!ms || *ms < 0) return Error{fmt::format("--delay: \"{}\" is not a number of milliseconds", value)};
-      reply(parsed.Value().first).delay = std::chrono::milliseconds(*ms);
-    } else if (flag == "--throttle") {
+      if (!ms || *ms < 0) return Error{fmt::format("{}: \"{}\" is not a number of milliseconds", flag, value)};
+      if (flag == "--delay-once") {
+        server.QueueReply(parsed.Value().first, DevReply::Delayed(std::chrono::milliseconds(*ms)));
+      } else {
+        reply(parsed.Value().first).delay = std::chrono::milliseconds(*ms);
+      }
+    } else if (flag == "--throttle" || flag == "--throttle-once") {
       auto parsed = RouteValue(flag, value);
       if (!parsed) return Error{parsed.ErrorMessage()};
       const auto seconds = ToInt(parsed.Value().second);
-      if (!seconds || *seconds < 0) return Error{fmt::format("--throttle: \"{}\" is not a number of seconds", value)};
-      DevReply& throttled = reply(parsed.Value().first);
-      throttled.status = 429;
-      throttled.retryAfterSeconds = *seconds;
+      if (!seconds || *seconds < 0) return Error{fmt::format("{}: \"{}\" is not a number of seconds", flag, value)};
+      if (flag == "--throttle-once") {
+        server.QueueReply(parsed.Value().first, DevReply::Throttled(*seconds));
+      } else {
+        DevReply& throttled = reply(parsed.Value().first);
+        throttled.status = 429;
+        throttled.retryAfterSeconds = *seconds;
+      }
+    } else if (flag == "--drop" || flag == "--drop-once" || flag == "--truncate" || flag == "--truncate-once") {
+      const auto route = DevRouteFromName(value);
+      if (!route) {
+        return Error{fmt::format("{}: unknown route \"{}\" (consent, config, valid-user, progress)", flag, value)};
+      }
+      const DevFault fault = flag.starts_with("--drop") ? DevFault::DropConnection : DevFault::TruncateBody;
+      if (flag.ends_with("-once")) {
+        server.QueueReply(*route, DevReply::Faulty(fault));
+      } else {
+        reply(*route).fault = fault;
+      }
+    } else if (flag == "--tls-cert") {
+      tlsCertificate = value;
+    } else if (flag == "--tls-key") {
+      tlsKey = value;
     }
   }
 
@@ -136,6 +163,8 @@ Result<DevServerCommandLine::Options> DevServerCommandLine::Apply(const std::vec
   } else if (!conditions.empty()) {
     return Error{"--condition applies only with --remote-config-template"};
   }
+  if (tlsCertificate.empty() != tlsKey.empty()) return Error{"--tls-cert and --tls-key go together"};
+  if (!tlsCertificate.empty()) server.UseTls(tlsCertificate, tlsKey);
   for (auto& [route, standingReply] : standing) server.SetReply(route, std::move(standingReply));
   server.SetEcho(options.echo);
   return options;
@@ -167,17 +196,29 @@ Options:
   --body ROUTE=TEXT               answer ROUTE with TEXT instead of its document (malformed replies)
   --body-file ROUTE=FILE          the same, from a file
   --delay ROUTE=MS                wait MS milliseconds before answering ROUTE
+  --delay-once ROUTE=MS           the same, for the next request only (repeatable, like --once)
   --throttle ROUTE=SECONDS        answer ROUTE with 429 and "Retry-After: SECONDS"
+  --throttle-once ROUTE=SECONDS   the same, once
+  --drop ROUTE                    close the connection without a reply
+  --drop-once ROUTE               the same, once
+  --truncate ROUTE                announce the whole body, send half of it and close
+  --truncate-once ROUTE           the same, once
+  --tls-cert FILE --tls-key FILE  serve HTTPS with this certificate and key (PEM)
   --quiet                         do not print each request
   --help                          this text
 
-ROUTE is one of: consent, config, valid-user, progress.
+ROUTE is one of: consent, config, valid-user, progress. Replies given once come first, in the order
+of their flags, then the standing reply. Request bodies above {max_body} bytes are refused (413); a
+client has {client_ms} ms to send a request head and {request_ms} ms for its body.
 Example: sixths-devserver --port 0 --throttle config=30 --valid-user false
 )",
       fmt::arg("consent_kvr", DevServer::CONSENT_PATH_KVR), fmt::arg("consent_dorvel", DevServer::CONSENT_PATH_DORVEL),
       fmt::arg("config", DevServer::REMOTE_CONFIG_PATH), fmt::arg("valid", DevServer::VALID_USER_PATH),
       fmt::arg("progress", DevServer::PROGRESS_PREFIX), fmt::arg("list_progress", DevServer::LIST_PROGRESS_PATH),
-      fmt::arg("list_all", DevServer::LIST_REQUESTS_PATH), fmt::arg("port", DEFAULT_PORT));
+      fmt::arg("list_all", DevServer::LIST_REQUESTS_PATH), fmt::arg("port", DEFAULT_PORT),
+      fmt::arg("max_body", DevServerLimits{}.maxBodyBytes),
+      fmt::arg("client_ms", DevServerLimits{}.clientTimeout.count()),
+      fmt::arg("request_ms", DevServerLimits{}.requestTimeout.count()));
 }
 
 }  // namespace sixths

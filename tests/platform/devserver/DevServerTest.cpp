@@ -1,6 +1,15 @@
 #include "tools/devserver/DevServer.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <dirent.h>
 
 #include <nlohmann/json.hpp>
 
@@ -88,6 +97,167 @@ TEST_F(DevserverTest, StopCutsADelayedReplyShort) {
   EXPECT_FALSE(server_.IsRunning());
 }
 
+// A raw loopback client that sends what a test tells it to, byte for byte.
+class RawClient {
+ public:
+  explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  }
+  ~RawClient() { ::close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  [[nodiscard]] bool Connected() const { return connected_; }
+  [[nodiscard]] int Fd() const { return fd_; }
+  void Send(std::string_view bytes) { ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+  // True when the server closed the connection within `limit` (without a reply, for a slow head).
+  bool ClosedWithin(std::chrono::milliseconds limit, std::string* received = nullptr) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      pollfd fd{fd_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
+      char chunk[4096];
+      const ssize_t got = ::recv(fd_, chunk, sizeof(chunk), 0);
+      if (got <= 0) return true;
+      if (received != nullptr) received->append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+int ThreadCount() {
+  int count = 0;
+  if (DIR* tasks = ::opendir("/proc/self/task")) {
+    while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
+    ::closedir(tasks);
+  }
+  return count;
+}
+
+TEST(DevserverStartTest, StartsWithOneThreadAndAnswersARequestSentAtOnce) {
+  const int before = ThreadCount();
+  DevServer server;
+  ASSERT_TRUE(server.Start(0).Ok());
+  EXPECT_LE(ThreadCount(), before + 1);
+  // Sent before the serving thread has necessarily run: the bound socket keeps it waiting.
+  const auto response = HttpClient::Fetch(HttpRequest::Get(server.BaseUrl() + DevServer::CONSENT_PATH_KVR));
+  EXPECT_TRUE(response.Ok()) << response.error;
+  EXPECT_LE(ThreadCount(), before + 1 + 1 + static_cast<int>(DevServerLimits{}.workers));
+
+  DevServer stoppedAtOnce;
+  ASSERT_TRUE(stoppedAtOnce.Start(0).Ok());
+  stoppedAtOnce.Stop();
+  EXPECT_FALSE(stoppedAtOnce.IsRunning());
+}
+
+TEST(DevserverLimitsTest, TheRequestLogKeepsRecentRequestsWithCutBodies) {
+  DevServerLimits limits;
+  limits.logEntries = 3;
+  limits.logBodyBytes = 8;
+  DevServer server(limits);
+  ASSERT_TRUE(server.Start(0).Ok());
+  for (int i = 0; i < 5; ++i) {
+    auto request = HttpRequest::Post(server.BaseUrl() + DevServer::REMOTE_CONFIG_PATH,
+                                     fmt::format("body-number-{}", i), "text/plain");
+    request.Header("X-Turn", std::to_string(i));
+    ASSERT_TRUE(HttpClient::Fetch(std::move(request)).Ok());
+  }
+  const auto requests = server.Requests();
+  EXPECT_EQ(server.RequestCount(), 5u);
+  ASSERT_EQ(requests.size(), 3u);
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(requests[i].headers.find("X-Turn")->second, std::to_string(i + 2));
+    EXPECT_EQ(requests[i].body, "body-num");
+    EXPECT_EQ(requests[i].bodyBytes, std::string("body-number-0").size());
+    // What the client sent, not the server library's notes about the connection.
+    for (const char* note : {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"}) {
+      EXPECT_FALSE(requests[i].headers.contains(note)) << note;
+    }
+    EXPECT_TRUE(requests[i].headers.contains("Host"));
+  }
+}
+
+TEST(DevserverLimitsTest, OversizedBodiesAreRefused) {
+  DevServerLimits limits;
+  limits.maxBodyBytes = 64 * 1024;
+  DevServer server(limits);
+  ASSERT_TRUE(server.Start(0).Ok());
+  const std::string url = server.BaseUrl() + DevServer::REMOTE_CONFIG_PATH;
+
+  const auto fits = HttpClient::Fetch(HttpRequest::Post(url, std::string(limits.maxBodyBytes, 'a'), "text/plain"));
+  EXPECT_TRUE(fits.Ok()) << fits.error;
+  // Above the limit, whether the client waits for "100 Continue" or sends the body at once.
+  for (const char* expect : {"100-continue", ""}) {
+    SCOPED_TRACE(expect);
+    auto request = HttpRequest::Post(url, std::string(limits.maxBodyBytes + 1, 'a'), "text/plain");
+    request.Header("Expect", expect);
+    const auto refused = HttpClient::Fetch(std::move(request));
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_EQ(refused.failure, HttpFailure::HttpStatus);
+  }
+  // A chunked body has no length to refuse up front: it fails once it runs past the limit.
+  RawClient chunked(server.Port());
+  chunked.Send("POST /remote-config HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
+  const std::string chunk = fmt::format("{:x}\r\n{}\r\n", 16 * 1024, std::string(16 * 1024, 'b'));
+  bool closed = false;
+  for (int i = 0; i < 64 && !closed; ++i) {
+    closed = ::send(chunked.Fd(), chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0;
+  }
+  std::string reply;
+  EXPECT_TRUE(closed || chunked.ClosedWithin(std::chrono::seconds(5), &reply));
+  EXPECT_EQ(server.RequestCount(), 1u);  // only the body that fits reached a handler
+  EXPECT_TRUE(HttpClient::Fetch(HttpRequest::Get(url)).Ok());
+}
+
+TEST(DevserverLimitsTest, SlowClientsNeitherHoldTheServerNorStay) {
+  DevServerLimits limits;
+  limits.clientTimeout = std::chrono::milliseconds(300);
+  DevServer server(limits);
+  ASSERT_TRUE(server.Start(0).Ok());
+  // Forty clients that start a request head and never finish it, more than there are workers.
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 40; ++i) {
+    slow.push_back(std::make_unique<RawClient>(server.Port()));
+    ASSERT_TRUE(slow.back()->Connected());
+    slow.back()->Send("GET /remote-config HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+  }
+  // A proper client is answered meanwhile, well within the slow clients' time.
+  auto request = HttpRequest::Get(server.BaseUrl() + DevServer::REMOTE_CONFIG_PATH);
+  request.Timeouts(std::chrono::milliseconds(200), std::chrono::milliseconds(250));
+  const auto response = HttpClient::Fetch(std::move(request));
+  EXPECT_TRUE(response.Ok()) << response.error;
+  // Then the server drops each slow client, without a reply.
+  for (auto& client : slow) {
+    std::string reply;
+    EXPECT_TRUE(client->ClosedWithin(std::chrono::seconds(5), &reply));
+    EXPECT_EQ(reply, "");
+  }
+  EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST_F(DevserverTest, TransportFaultsFailTheTransfer) {
+  server_.SetRemoteConfig({{"long", std::string(4000, 'x')}});
+  server_.QueueReply(DevRoute::RemoteConfig, DevReply::Faulty(DevFault::DropConnection));
+  server_.QueueReply(DevRoute::RemoteConfig, DevReply::Faulty(DevFault::TruncateBody));
+  const auto dropped = Get(DevServer::REMOTE_CONFIG_PATH);
+  EXPECT_EQ(dropped.failure, HttpFailure::Network) << dropped.error;
+  EXPECT_EQ(dropped.status, 0);
+  const auto truncated = Get(DevServer::REMOTE_CONFIG_PATH);
+  EXPECT_EQ(truncated.failure, HttpFailure::Network) << truncated.error;
+  EXPECT_EQ(truncated.status, 200);
+  EXPECT_TRUE(Get(DevServer::REMOTE_CONFIG_PATH).Ok());
+  EXPECT_EQ(server_.Requests(DevRoute::RemoteConfig).size(), 3u);
+}
+
 TEST(DevserverTemplateTest, ResolvesConditionsInTheTemplatesOrder) {
   const std::string exported = R"({
     "conditions": [
@@ -141,7 +311,7 @@ TEST(DevserverCommandLineTest, FlagsConfigureTheServer) {
   DevServer server;
   const auto options = DevServerCommandLine::Apply(
       {"--port", "0", "--quiet", "--throttle", "config=30", "--once", "valid-user=503", "--valid-user", "false",
-       "--delay", "progress=1"},
+       "--delay", "progress=1", "--throttle-once", "consent=3600", "--drop-once", "consent", "--truncate", "consent"},
       server);
   ASSERT_TRUE(options.Ok()) << options.ErrorMessage();
   EXPECT_EQ(options.Value().port, 0);
@@ -154,6 +324,15 @@ TEST(DevserverCommandLineTest, FlagsConfigureTheServer) {
   check.Header("vd", "false");
   EXPECT_EQ(HttpClient::Fetch(check).status, 503);
   EXPECT_EQ(HttpClient::Fetch(check).body, R"({"isValidUser":false})");
+
+  const auto consent = HttpRequest::Get(server.BaseUrl() + DevServer::CONSENT_PATH_KVR);
+  const auto throttledOnce = HttpClient::Fetch(consent);
+  EXPECT_EQ(throttledOnce.status, 429);
+  EXPECT_EQ(throttledOnce.Header("Retry-After"), "3600");
+  EXPECT_EQ(HttpClient::Fetch(consent).status, 0);  // dropped
+  const auto truncated = HttpClient::Fetch(consent);
+  EXPECT_EQ(truncated.status, 200);
+  EXPECT_EQ(truncated.failure, HttpFailure::Network);
 }
 
 TEST(DevserverCommandLineTest, BadFlagsAreNamedInTheError) {
@@ -169,6 +348,9 @@ TEST(DevserverCommandLineTest, BadFlagsAreNamedInTheError) {
       {{"--condition", "beta"}, "--remote-config-template"},
       {{"--frobnicate"}, "unknown option"},
       {{"--delay"}, "needs a value"},
+      {{"--drop", "nowhere"}, "unknown route"},
+      {{"--throttle-once", "config=soon"}, "--throttle-once"},
+      {{"--tls-cert", "c.pem"}, "--tls-key"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[0]);

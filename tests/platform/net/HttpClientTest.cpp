@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -13,6 +12,8 @@
 #include <thread>
 
 #include "support/PollUntil.h"
+#include "support/TempDirectory.h"
+#include "support/TestCertificate.h"
 #include "tools/devserver/DevServer.h"
 
 namespace sixths {
@@ -355,46 +356,38 @@ TEST_F(HttpClientTest, BlockingFetchAndDownload) {
   std::filesystem::remove_all(dir);
 }
 
-// A loopback HTTPS server with a freshly made self-signed certificate for 127.0.0.1.
+// The development server over HTTPS with a freshly made self-signed certificate for 127.0.0.1.
 class HttpClientTlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / fmt::format("sixths-tls-{}", ::getpid());
-    std::filesystem::create_directories(dir_);
-    const std::string command = fmt::format(
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-        "-addext subjectAltName=IP:127.0.0.1 -keyout {0}/key.pem -out {0}/cert.pem >/dev/null 2>&1",
-        dir_.string());
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "openssl could not make a certificate";
-    server_ = std::make_unique<httplib::SSLServer>((dir_ / "cert.pem").c_str(), (dir_ / "key.pem").c_str());
-    server_->set_tcp_nodelay(true);
-    server_->Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hi", "text/plain"); });
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-  }
-  void TearDown() override {
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    std::filesystem::remove_all(dir_);
+    auto made = test::TestCertificate::Make(dir_.Path());
+    if (!made) GTEST_SKIP() << "openssl could not make a certificate";
+    certificate_ = *made;
+    server_.UseTls(certificate_.certificate.string(), certificate_.key.string());
+    const auto started = server_.Start(0);
+    ASSERT_TRUE(started.Ok()) << started.ErrorMessage();
   }
 
-  std::filesystem::path dir_;
-  std::unique_ptr<httplib::SSLServer> server_;
-  std::thread thread_;
-  int port_ = 0;
+  TempDirectory dir_;
+  test::TestCertificate certificate_;
+  DevServer server_;
 };
 
 TEST_F(HttpClientTlsTest, CertificatesAreVerified) {
-  const std::string url = fmt::format("https://127.0.0.1:{}/hello", port_);
+  const std::string url = server_.BaseUrl() + DevServer::CONSENT_PATH_KVR;
+  ASSERT_TRUE(url.starts_with("https://127.0.0.1:"));
   const HttpResponse untrusted = HttpClient::Fetch(HttpRequest::Get(url));
   EXPECT_EQ(untrusted.failure, HttpFailure::Tls) << untrusted.error;
 
   HttpClientOptions trusting;
-  trusting.caFile = (dir_ / "cert.pem").string();
+  trusting.caFile = certificate_.certificate.string();
   const HttpResponse trusted = HttpClient::Fetch(HttpRequest::Get(url), trusting);
   EXPECT_TRUE(trusted.Ok()) << trusted.error;
-  EXPECT_EQ(trusted.body, "hi");
+  EXPECT_EQ(trusted.body, DevServer::DefaultConsentText());
+
+  // The transport faults work over TLS too.
+  server_.QueueReply(DevRoute::ConsentText, DevReply::Faulty(DevFault::DropConnection));
+  EXPECT_EQ(HttpClient::Fetch(HttpRequest::Get(url), trusting).failure, HttpFailure::Network);
 }
 
 }  // namespace
