@@ -135,6 +135,12 @@ const OptionRow OPTION_ROWS[] = {
        o.safeArea = SafeAreaInsets{(*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]};
        return {};
      }},
+    {"--find-class", "NAME", "print the full name of the class that a look-up by NAME finds, and exit (1: none)",
+     [](Options& o, std::string_view v) -> Result<void> {
+       if (v.empty()) return Error{"--find-class needs a class name"};
+       o.findClass = std::string(v);
+       return {};
+     }},
     {"--int", "", "prefs set: store the value as an integer",
      [](Options& o, std::string_view) { return SetPrefsKind(o, PrefKind::Int); }},
     {"--float", "", "prefs set: store the value as a float",

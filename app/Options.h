@@ -44,6 +44,8 @@ struct Options {
   std::optional<PixelSize> window;
   // --safe-area T,B,L,R: simulated insets in pixels, over the settings.
   std::optional<SafeAreaInsets> safeArea;
+  // --find-class NAME: print the class a look-up by this name finds in this binary, and exit.
+  std::optional<std::string> findClass;
 };
 
 }  // namespace sixths

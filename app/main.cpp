@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "kit/core/ReflectionHelper.h"
 #include "platform/engine/StartupTrace.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,16 @@ int main(int argc, char** argv) {
   if (options.Value().traceStartup) sixths::StartupTrace::Enable();
   if (options.Value().help) {
     fmt::print("{}", sixths::CommandLine::HelpText());
+    return 0;
+  }
+  if (const auto& name = options.Value().findClass) {
+    // Asks the linked binary itself, so a class whose registration the linker dropped shows here.
+    const sixths::TypeInfo* found = sixths::ReflectionHelper::FindClass(*name);
+    if (found == nullptr) {
+      fmt::print(stderr, "sixths: no class is registered under the name '{}'\n", *name);
+      return 1;
+    }
+    fmt::print("{}\n", found->fullName);
     return 0;
   }
   return sixths::App(std::move(options).Value()).Run();

@@ -31,3 +31,19 @@ function(sixths_layer name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE sixths_warnings)
 endfunction()
+
+# The layers from the bottom up. A static library hands the linker only the object files that
+# something references, so a file that just registers a class for look-ups by name (a
+# TypeRegistration) would be left out. An executable that links layer `top` therefore takes every
+# object file of that layer and of the layers below it, and each class is findable in every binary.
+set(SIXTHS_LAYERS sixths_platform sixths_kit sixths_game sixths_app)
+function(sixths_keep_registrations target top)
+  list(FIND SIXTHS_LAYERS ${top} last)
+  if(last LESS 0)
+    message(FATAL_ERROR "sixths_keep_registrations: ${top} is not a layer (${SIXTHS_LAYERS})")
+  endif()
+  foreach(index RANGE ${last})
+    list(GET SIXTHS_LAYERS ${index} layer)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${layer}>)
+  endforeach()
+endfunction()

@@ -3,7 +3,10 @@
 #include <cxxabi.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 #include <memory>
 #include <unordered_map>
 
@@ -29,12 +32,37 @@ Registry& R() {
 
 const TypeInfo* TypeInfo::base() const { return hasBase ? TypeRegistry::Of(baseType) : nullptr; }
 
+namespace {
+
+// Source paths are relative to the project (the build maps the source directory away); a path
+// outside the layers (tests, or an absolute one) comes after them.
+int LayerRank(std::string_view file) {
+  static constexpr std::string_view LAYERS[] = {"platform/", "kit/", "game/", "app/"};
+  for (std::size_t i = 0; i < std::size(LAYERS); ++i) {
+    if (file.substr(0, LAYERS[i].size()) == LAYERS[i]) return static_cast<int>(i);
+  }
+  return static_cast<int>(std::size(LAYERS));
+}
+
+bool ComesBefore(const TypeInfo& a, const TypeInfo& b) {
+  const int rankA = LayerRank(a.file);
+  const int rankB = LayerRank(b.file);
+  if (rankA != rankB) return rankA < rankB;
+  if (a.file != b.file) return a.file < b.file;
+  return a.line < b.line;
+}
+
+}  // namespace
+
 const TypeInfo& TypeRegistry::Add(TypeInfo info) {
   Registry& r = R();
   if (auto found = r.byType.find(info.type); found != r.byType.end()) return *found->second;
   r.owned.push_back(std::make_unique<TypeInfo>(std::move(info)));
   const TypeInfo* added = r.owned.back().get();
-  r.ordered.push_back(added);
+  // Equal keys (one line registering twice) keep their registration order.
+  r.ordered.insert(std::upper_bound(r.ordered.begin(), r.ordered.end(), added,
+                                    [](const TypeInfo* a, const TypeInfo* b) { return ComesBefore(*a, *b); }),
+                   added);
   r.byType.emplace(added->type, added);
   return *added;
 }

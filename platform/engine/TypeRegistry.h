@@ -1,9 +1,13 @@
 // The registry of exposed types, so that code can reach a type by its class name: look a type up by
-// its simple name (namespaces ignored, first registered wins) or full name, test is-a, find live
+// its simple name (namespaces ignored, the first in look-up order wins) or full name, test is-a, find live
 // objects of it, and add it as a component. Each exposed type joins once, usually from its own .cpp:
 //
 //   static const TypeRegistration<AdNetworksManager, SingletonMono<AdNetworksManager>> registration{
 //       "AdNetworksManager", "AllInOne"};
+//
+// Look-up order does not depend on the order in which the linker placed the files (which decides
+// the order of static initialisation): types are listed by layer (platform, kit, game, app, then
+// anything else such as tests), then by source file path, then by line of their registration.
 //
 // Member tables (fields, properties, methods by name) live beside the registry in TypeMembers, which
 // also covers plain types that never join the registry.
@@ -35,14 +39,19 @@ struct TypeInfo {
 
   std::type_index baseType;
   bool hasBase = false;
+
+  // Where it was registered, which fixes its place in look-up order.
+  std::string file;
+  int line = 0;
 };
 
 class TypeRegistry {
  public:
   template <typename T, typename Base = void>
-  static const TypeInfo& Register(std::string_view name, std::string_view nameSpace = {});
+  static const TypeInfo& Register(std::string_view name, std::string_view nameSpace = {},
+                                  const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
-  // By simple name (exact, case-sensitive; the first registered of equal names), or nullptr.
+  // By simple name (exact, case-sensitive; the first in look-up order of equal names), or nullptr.
   [[nodiscard]] static const TypeInfo* Find(std::string_view simpleName);
   // By "Namespace.Name" (or plain name for types without a namespace), or nullptr.
   [[nodiscard]] static const TypeInfo* FindFull(std::string_view fullName);
@@ -61,7 +70,7 @@ class TypeRegistry {
   // Live scene objects' components of `type`: the first on an active object, or all of them.
   [[nodiscard]] static Component* FindObjectOfType(const TypeInfo& type, bool includeInactive = false);
   [[nodiscard]] static std::vector<Component*> FindObjectsOfType(const TypeInfo& type, bool includeInactive = false);
-  // Every registered type, in registration order.
+  // Every registered type, in look-up order.
   [[nodiscard]] static const std::vector<const TypeInfo*>& All();
 
   // The readable (demangled, namespace-free) C++ name of obj's dynamic type, for messages.
@@ -76,8 +85,9 @@ class TypeRegistry {
 
 template <typename T, typename Base = void>
 struct TypeRegistration {
-  TypeRegistration(std::string_view name, std::string_view nameSpace = {}) {
-    TypeRegistry::Register<T, Base>(name, nameSpace);
+  TypeRegistration(std::string_view name, std::string_view nameSpace = {}, const char* file = __builtin_FILE(),
+                   int line = __builtin_LINE()) {
+    TypeRegistry::Register<T, Base>(name, nameSpace, file, line);
   }
 };
 
@@ -88,7 +98,7 @@ struct TypeRegistration {
 namespace sixths {
 
 template <typename T, typename Base>
-const TypeInfo& TypeRegistry::Register(std::string_view name, std::string_view nameSpace) {
+const TypeInfo& TypeRegistry::Register(std::string_view name, std::string_view nameSpace, const char* file, int line) {
   TypeInfo info{std::string(name),
                 std::string(nameSpace),
                 nameSpace.empty() ? std::string(name) : std::string(nameSpace) + "." + std::string(name),
@@ -96,7 +106,9 @@ const TypeInfo& TypeRegistry::Register(std::string_view name, std::string_view n
                 nullptr,
                 nullptr,
                 std::type_index(typeid(void)),
-                false};
+                false,
+                file != nullptr ? std::string(file) : std::string(),
+                line};
   info.isInstance = [](const Object& obj) {
     if constexpr (std::is_polymorphic_v<T>) {
       return dynamic_cast<const T*>(&obj) != nullptr;

@@ -43,6 +43,31 @@ TEST_F(SixthsBinaryTest, UnknownSettingsKeyIsReported) {
   EXPECT_NE(outcome.err.find(file.string() + ": unknown key 'runtime.speed'"), std::string::npos) << outcome.err;
 }
 
+// The linked game binary itself finds the kit's and the widgets' classes by name, including those in
+// files that nothing else in the program references (the static linker would drop them).
+TEST_F(SixthsBinaryTest, TheGameBinaryFindsClassesByName) {
+  struct Row {
+    const char* name;
+    const char* fullName;
+  };
+  const Row rows[] = {
+      {"AllInOneMainThreadDispatcher", "AllInOneMainThreadDispatcher"},
+      {"MobileNativePopupsController", "MobileNativePopupsController"},
+      {"FirebaseCrashlytics", "FirebaseCrashlytics"},
+      {"GAIDGetter", "GAIDGetter"},
+      {"ScrollRect", "ScrollRect"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto outcome = RunSixths({"--find-class", row.name});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, std::string(row.fullName) + "\n");
+  }
+  const auto unknown = RunSixths({"--find-class", "NoSuchClass"});
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_EQ(unknown.err, "sixths: no class is registered under the name 'NoSuchClass'\n");
+}
+
 TEST_F(SixthsBinaryTest, PrefsSetThenGet) {
   EXPECT_EQ(Run({"prefs", "set", "k", "5", "--int"}).exitCode, 0);
   const auto got = Run({"prefs", "get", "k"});

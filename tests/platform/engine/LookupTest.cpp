@@ -110,6 +110,22 @@ TEST_F(LookupTest, TypeRegistryFindsTypesByClassName) {
   EXPECT_EQ(TypeRegistry::OfObject(*made), found);
 }
 
+// Equal simple names resolve by layer, then source path, then line, whatever order the registrations
+// ran in (static initialisation follows the link order).
+TEST_F(LookupTest, FirstMatchDoesNotDependOnRegistrationOrder) {
+  struct TwinA {};
+  struct TwinB {};
+  struct TwinC {};
+  struct TwinD {};
+  TypeRegistry::Register<TwinA>("LinkOrderTwin", "Tests", "tests/engine/Late.cpp", 1);
+  TypeRegistry::Register<TwinB>("LinkOrderTwin", "Kit", "kit/b/Later.cpp", 30);
+  EXPECT_EQ(TypeRegistry::Find("LinkOrderTwin")->fullName, "Kit.LinkOrderTwin");  // a layer before tests
+  TypeRegistry::Register<TwinC>("LinkOrderTwin", "PlatformLow", "platform/z/Late.cpp", 20);
+  TypeRegistry::Register<TwinD>("LinkOrderTwin", "PlatformHigh", "platform/z/Late.cpp", 10);
+  EXPECT_EQ(TypeRegistry::Find("LinkOrderTwin")->fullName, "PlatformHigh.LinkOrderTwin");  // same file: line
+  EXPECT_EQ(TypeRegistry::FindFull("Tests.LinkOrderTwin")->type, std::type_index(typeid(TwinA)));
+}
+
 TEST_F(LookupTest, SendMessageReachesRegisteredHandlers) {
   struct Receiver : Behaviour {
     std::string got;
