@@ -38,6 +38,17 @@ constexpr float SLOT_STEP_DEGREES = -60.f;
 constexpr float MARKER_RADIUS = 0.62f;
 // The coming piece is drawn at this share of a slot's size (before its 0.8 scale).
 constexpr float COMING_PIECE_SHARE = 0.7f;
+// World sizes as shares of a slot's radius, so that the board can be laid out at any scale: the
+// heights of the plus-one markers, of a clearing's count and of the coming piece's label, and the
+// size of a clearing effect.
+constexpr float PLUS_ONE_HEIGHT = 0.33f;
+constexpr float COUNT_HEIGHT = 0.74f;
+constexpr float NEXT_LABEL_HEIGHT = 0.26f;
+constexpr float EXPLOSION_SIZE = 0.81f;
+// The label's centre sits this far below the coming piece's centre: past the piece's own radius
+// (COMING_PIECE_SHARE × NEXT_PIECE_SCALE), a small gap and half the label.
+constexpr float NEXT_LABEL_BELOW = COMING_PIECE_SHARE * MainController::NEXT_PIECE_SCALE + 0.75f * NEXT_LABEL_HEIGHT;
+constexpr const char* NEXT_LABEL = "Next";
 // A tapped slot swells by this much and back.
 constexpr float SLOT_PUNCH_SCALE = 0.06f;
 constexpr float SLOT_PUNCH_SECONDS = 0.2f;
@@ -61,10 +72,13 @@ SpriteRenderer* AddSprite(GameObject* object, const Sprite& sprite, Vector2 size
   return renderer;
 }
 
-TextMesh* AddText(GameObject* object, std::string text, int fontSize, int order, Color color = GameArt::TEXT.ToColor()) {
+// A world text `height` units tall at its font size.
+TextMesh* AddText(GameObject* object, std::string text, int fontSize, float height, int order,
+                  Color color = GameArt::TEXT.ToColor()) {
   auto* mesh = object->AddComponent<TextMesh>();
   mesh->text = std::move(text);
   mesh->fontSize = fontSize;
+  mesh->characterSize = height / static_cast<float>(fontSize);
   mesh->sortingOrder = order;
   mesh->color = color;
   return mesh;
@@ -75,9 +89,10 @@ void AddAppear(GameObject* object, float seconds) {
   appear->duration = seconds;
 }
 
-// A piece template: one child per sixth carrying the look (turned to its position by ApplyAngle).
-// A placed piece's sixth has its upright picture as first child, at the sixth's middle, which is
-// also where its plus-one appears; the coming piece turns as a whole and needs neither.
+// A piece template: one child per sixth carrying the look, each turned to its place for angle 0
+// (ApplyAngle turns them again for a placed piece). A placed piece's sixth has its upright picture
+// as first child, at the sixth's middle, which is also where its plus-one appears; the coming piece
+// turns as a whole by its angle and needs neither.
 Slice* MakePiece(SliceType type, const std::string& name, float diameter, GameObject* plusOne, const BoardRecord& board) {
   GameObject* object = GameObject::CreateTemplate(name);
   auto* slice = object->AddComponent<Slice>();
@@ -85,6 +100,7 @@ Slice* MakePiece(SliceType type, const std::string& name, float diameter, GameOb
   slice->addScorePrefab = plusOne;
   for (int i = 0; i < SliceSize(type); ++i) {
     GameObject* sixth = GameObject::Create(fmt::format("Sixth{}", i), object->transform());
+    sixth->transform()->SetLocalRotation(static_cast<float>(i) * Slice::DEGREES_PER_SIXTH);
     AddSprite(sixth, GameArt::SliceLook(0), {diameter, diameter}, ORDER_PIECE);
     if (plusOne == nullptr) continue;
     GameObject* picture = GameObject::Create("Picture", sixth->transform());
@@ -111,13 +127,13 @@ MainController& BoardScene::Build(const Settings& settings) {
 
   // Templates: the plus-one marker, the clearing count, the explosion and the pieces.
   GameObject* plusOne = GameObject::CreateTemplate("PlusOne");
-  AddText(plusOne, "+1", MARKER_FONT_SIZE, ORDER_TEXT, GameArt::GOLD.ToColor());
+  AddText(plusOne, "+1", MARKER_FONT_SIZE, PLUS_ONE_HEIGHT * board.slotRadius, ORDER_TEXT, GameArt::GOLD.ToColor());
   AddAppear(plusOne, board.appearSeconds);
   GameObject* slotCount = GameObject::CreateTemplate("SlotCount");
-  AddText(slotCount, "", Slot::ADD_SCORE_FONT_SIZE, ORDER_TEXT, GameArt::GOLD.ToColor());
+  AddText(slotCount, "", Slot::ADD_SCORE_FONT_SIZE, COUNT_HEIGHT * board.slotRadius, ORDER_TEXT, GameArt::GOLD.ToColor());
   AddAppear(slotCount, board.appearSeconds);
   GameObject* explosion = GameObject::CreateTemplate("SliceExplosion");
-  explosion->AddComponent<ExplosionEffect>();
+  explosion->AddComponent<ExplosionEffect>()->size = EXPLOSION_SIZE * board.slotRadius;
 
   auto* controller = GameObject::Create("MainController")->AddComponent<MainController>();
   controller->developerKeys = settings.application.developerKeys;
@@ -138,6 +154,10 @@ MainController& BoardScene::Build(const Settings& settings) {
   GameObject* comingUp = GameObject::Create("ComingUp");
   comingUp->transform()->SetPosition({0.f, board.comingUpY});
   controller->comingUpTr = comingUp->transform();
+  // The label stays while the coming pieces come and go, under the ring's centre line.
+  GameObject* nextLabel = GameObject::Create("NextLabel");
+  nextLabel->transform()->SetPosition({0.f, board.comingUpY - NEXT_LABEL_BELOW * board.slotRadius});
+  AddText(nextLabel, NEXT_LABEL, MARKER_FONT_SIZE, NEXT_LABEL_HEIGHT * board.slotRadius, ORDER_TEXT, GameArt::TEXT_MUTED.ToColor());
 
   for (int i = 0; i < Ring::SIZE; ++i) {
     GameObject* object = GameObject::Create(fmt::format("Slot{}", i));

@@ -53,16 +53,21 @@ constexpr Vector2 PANEL{820.f, 1060.f};
 constexpr Vector2 HINT_PANEL{840.f, 820.f};
 constexpr float EMBLEM = 440.f;
 constexpr float TITLE_FONT = 170.f;
-constexpr float OVERLAY_FONT = 110.f;
+// The overlay texts ("Level complete!") fit on one line from a canvas 1000 units wide, inside a box
+// spanning OVERLAY_WIDTH of the canvas; a narrower window wraps them. The box leaves room for
+// the pop-in's overshoot (about a tenth beyond full size).
+constexpr float OVERLAY_FONT = 84.f;
+constexpr float OVERLAY_WIDTH = 0.84f;
 // Buttons that draw the eye: the play button shakes every few seconds.
 constexpr float PLAY_SHAKE_DELAY = 1.5f;
 constexpr float PLAY_SHAKE_REPEAT = 2.5f;
 constexpr float PLAY_SHAKE_DEGREES = 5.f;
 constexpr float PLAY_SHAKE_SECONDS = 0.5f;
 constexpr float PLAY_SHAKE_CYCLES = 3.f;
-// The tutorial hand (world units): it pulses while it points, its fingertip on the slot's centre.
-constexpr float HAND_SIZE = 1.3f;
-constexpr Vector3 HAND_OFFSET{0.12f, -0.55f, 0.f};
+// The tutorial hand, sized as a share of a slot's radius: it pulses while it points, its fingertip
+// on the slot's centre.
+constexpr float HAND_SIZE = 0.96f;
+constexpr Vector3 HAND_OFFSET{0.09f, -0.41f, 0.f};
 constexpr int HAND_ORDER = 25;
 constexpr float HAND_PULSE = 0.12f;
 constexpr float HAND_PULSE_SECONDS = 0.45f;
@@ -113,7 +118,9 @@ Text* Title(Transform* parent, const std::string& text, Vector2 position, float 
 // An overlay whose text pops in: the controller scales the child named "Text".
 RectTransform* Overlay(Transform* parent, const std::string& name, const std::string& text, Rgba colour) {
   RectTransform* screen = Screen(parent, name, false, false, Rgba::FromHex(0x05070F, 150));
-  RectTransform* label = W::Widget(MainController::POP_TEXT_CHILD, screen, {0.5f, 0.5f}, {0.f, 0.f}, {1000.f, OVERLAY_FONT * 2});
+  RectTransform* label = W::Widget(MainController::POP_TEXT_CHILD, screen, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, OVERLAY_FONT * 2});
+  label->SetAnchorMin({(1.f - OVERLAY_WIDTH) / 2, 0.5f});
+  label->SetAnchorMax({(1.f + OVERLAY_WIDTH) / 2, 0.5f});
   auto* text_ = label->gameObject()->AddComponent<Text>();
   text_->text = text;
   text_->fontSize = static_cast<int>(OVERLAY_FONT);
@@ -224,13 +231,13 @@ void BuildHint(Transform* canvas, GameFeedback& feedback) {
   feedback.hintScreenObj = hint->gameObject();
 }
 
-void BuildTutorial(MainController& controller) {
+void BuildTutorial(MainController& controller, float slotRadius) {
   GameObject* hand = GameObject::Create("TutorialHand");
   auto* sprite = hand->AddComponent<SpriteRenderer>();
   sprite->sprite = GameArt::Icon(IconKind::Hand);
   sprite->sprite.shape.border = HAND_BORDER;
   sprite->sprite.shape.accent = GameArt::BACKGROUND_BOTTOM;
-  sprite->size = Vector2(HAND_SIZE, HAND_SIZE);
+  sprite->size = Vector2(HAND_SIZE, HAND_SIZE) * slotRadius;
   sprite->sortingOrder = HAND_ORDER;
   auto* pulse = hand->AddComponent<Animator>();
   pulse->SetClip(ButtonShake::SHAKE_TRIGGER, Animator::Punch(HAND_PULSE, HAND_PULSE_SECONDS));
@@ -246,7 +253,7 @@ void BuildTutorial(MainController& controller) {
     Slot* slot = controller.slots[static_cast<std::size_t>(targets[i])].Get();
     if (slot == nullptr) continue;
     GameObject* point = GameObject::Create(fmt::format("TutorialPoint{}", i + 1), slot->transform());
-    point->transform()->SetLocalPosition(HAND_OFFSET);
+    point->transform()->SetLocalPosition(HAND_OFFSET * slotRadius);
     (i == 0 ? tutorial->_slot1 : tutorial->_slot2) = slot;
     (i == 0 ? tutorial->_slot1pos : tutorial->_slot2pos) = point->transform();
   }
@@ -269,7 +276,6 @@ GameFeedback& BuildFeedback() {
 }  // namespace
 
 void GameInterface::Build(const Settings& settings, MainController& controller) {
-  (void)settings;
   GameObject* root = GameObject::Create("Canvas");
   root->AddComponent<RectTransform>();
   root->AddComponent<Canvas>()->sortingOrder = CANVAS_ORDER;
@@ -292,7 +298,7 @@ void GameInterface::Build(const Settings& settings, MainController& controller) 
   BuildPause(canvas, mc, feedback);
   BuildHint(canvas, feedback);
   BuildHome(canvas, mc, feedback);
-  BuildTutorial(controller);
+  BuildTutorial(controller, settings.scene.board.slotRadius);
 }
 
 }  // namespace sixths

@@ -64,12 +64,27 @@ void SafeZoneMover::Start() {
   Coroutines::ActionDelayed([self] { if (self) self->Align(); }, REFIT_DELAY_SECOND);
 }
 
+void SafeZoneMover::LateUpdate() {
+  if (r.Get() == nullptr) return;
+  const ScreenState screen = ScreenState::Current();
+  if (screen.width != fittedScreen_.width || screen.height != fittedScreen_.height ||
+      screen.orientation != fittedScreen_.orientation || !(screen.safeArea == fittedScreen_.safeArea) ||
+      CanvasHeight() != fittedCanvasHeight_) {
+    Align();
+  }
+}
+
+float SafeZoneMover::CanvasHeight() const {
+  const RectTransform* canvas = canv.Get();
+  return canvas != nullptr ? canvas->rect().height : static_cast<float>(Screen::height());
+}
+
 void SafeZoneMover::Align() {
   RectTransform* rect = r.Get();
   if (rect == nullptr) return;
-  const RectTransform* canvas = canv.Get();
-  const float canvasHeight = canvas != nullptr ? canvas->rect().height : static_cast<float>(Screen::height());
-  const Fit fit = Compute(ScreenState::Current(), canvasHeight);
+  fittedScreen_ = ScreenState::Current();
+  fittedCanvasHeight_ = CanvasHeight();
+  const Fit fit = Compute(fittedScreen_, fittedCanvasHeight_);
   rect->SetAnchorMin(Vector2::zero());
   rect->SetAnchorMax(Vector2::zero());
   rect->SetPivot(Vector2::zero());

@@ -1,7 +1,9 @@
 // Fits one interface rectangle to the screen's safe area (the part no notch or rounded corner
 // covers), with an estimate for tall screens that report no inset at all. It fits when it starts and
-// again 1 s and 3 s later, for safe areas that settle late. The arithmetic is static so that every
-// screen shape can be checked without a scene.
+// again 1 s and 3 s later, for safe areas that settle late, and at the end of any frame in which the
+// screen, its safe area or the canvas's height changed (a resized window, or CanvasRefiner setting
+// a new reference height after the first fit). The arithmetic is static so that every screen shape
+// can be checked without a scene.
 #pragma once
 
 #include "platform/engine/Behaviour.h"
@@ -60,6 +62,13 @@ class SafeZoneMover : public Behaviour {
  protected:
   void Awake() override;
   void Start() override;
+  void LateUpdate() override;
+
+ private:
+  // What the last fit was computed from.
+  [[nodiscard]] float CanvasHeight() const;
+  ScreenState fittedScreen_;
+  float fittedCanvasHeight_ = -1.f;
 };
 
 }  // namespace sixths

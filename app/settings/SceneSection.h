@@ -38,15 +38,20 @@ struct GameConfigRecord {
   }
 };
 
-// World units; the camera shows 2 × cameraSize units from top to bottom.
+// World units; the camera shows 2 × cameraSize units from top to bottom. The defaults fit the board
+// and the top bar from 9:22.5 (360 × 900) to 3:4 and wider: the camera size keeps the interface's
+// reference height inside CanvasRefiner's band for narrow views (so the canvas stays about 1000
+// units wide there), the ring is 2.78 units from its centre to the outer slots' edge (less than
+// the 3 units a 9:22.5 view shows on each side) and its top stays below the score.
 struct BoardRecord {
-  float cameraSize = 10.f;
-  // Centre of the ring (and of the current piece), the ring's radius and one slot's radius.
-  float centerY = 0.5f;
-  float ringRadius = 3.15f;
-  float slotRadius = 1.35f;
+  float cameraSize = 7.5f;
+  // Centre of the ring (and of the current piece), the ring's radius and one slot's radius. The
+  // markers, counts, effects and the tutorial hand are sized as shares of the slot's radius.
+  float centerY = 0.9f;
+  float ringRadius = 2.15f;
+  float slotRadius = 0.92f;
   // Where the coming piece waits, below the ring.
-  float comingUpY = -5.4f;
+  float comingUpY = -3.4f;
   // How long a new piece, marker or count takes to grow to full size.
   float appearSeconds = AppearAnimation::DEFAULT_DURATION;
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "SixthsProcess.h"
@@ -16,15 +17,19 @@
 namespace sixths {
 namespace {
 
-// The layout of the default scene in a 432 × 936 window: 20 world units tall (46.8 px each), the
-// ring centred 0.5 units above the middle, slot 0 on top and the ring clockwise from there.
+// The layout of the default scene in a 432 × 936 window: 15 world units tall (62.4 px each), the
+// ring centred 0.9 units above the middle, slot 0 on top and the ring clockwise from there.
 constexpr int WIDTH = 432;
 constexpr int HEIGHT = 936;
-constexpr float PIXELS_PER_UNIT = HEIGHT / 20.f;
-constexpr float RING_Y = 0.5f;
-constexpr float RING_RADIUS = 3.15f;
+constexpr float PIXELS_PER_UNIT = HEIGHT / 15.f;
+constexpr float RING_Y = 0.9f;
+constexpr float RING_RADIUS = 2.15f;
+constexpr float SLOT_RADIUS = 0.92f;
 // Where a sixth is sampled, from its slot's centre (inside the piece, clear of the hub and rim).
-constexpr float SAMPLE_RADIUS = 1.35f * 0.62f;
+constexpr float SAMPLE_RADIUS = SLOT_RADIUS * 0.62f;
+// The coming piece waits under the ring, at 0.7 × 0.8 of a slot's size.
+constexpr float COMING_Y = -3.4f;
+constexpr float COMING_SAMPLE_RADIUS = SLOT_RADIUS * 0.7f * 0.8f * 0.62f;
 // The interface is 2200 canvas units tall here.
 constexpr float CANVAS = HEIGHT / 2200.f;
 
@@ -192,6 +197,127 @@ TEST_F(WindowPlayTest, TheTapThatReachesTheGoalCompletesTheLevel) {
   EXPECT_GT(gold, 200) << "the level-complete text";
   EXPECT_EQ(Run({"prefs", "get", "current_level"}).out, "2\n");
   EXPECT_EQ(Run({"prefs", "get", "current_score"}).out, "0\n");
+}
+
+TEST_F(WindowPlayTest, TheComingPieceShowsEachOfItsSixthsWhereItWillLand) {
+  // The coming piece is a three-sixth piece at angle 1: positions 1, 2 and 3, counter-clockwise from
+  // the top, as it would lie in a slot.
+  const nlohmann::json board = {{"currentTurn", {{"type", 0}, {"angle", 0}}},
+                                {"nextTurn", {{"type", 2}, {"angle", 1}}},
+                                {"slotDatas", nlohmann::json::array({{{"sliceDatas", nlohmann::json::array()}},
+                                                                     {{"sliceDatas", nlohmann::json::array()}},
+                                                                     {{"sliceDatas", nlohmann::json::array()}},
+                                                                     {{"sliceDatas", nlohmann::json::array()}},
+                                                                     {{"sliceDatas", nlohmann::json::array()}},
+                                                                     {{"sliceDatas", nlohmann::json::array()}}})}};
+  ASSERT_EQ(Run({"prefs", "set", "saved_data", board.dump(), "--string"}).exitCode, 0);
+  const std::string script =
+      "wait 0.6\n" + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.7\nscreenshot " + Shot("coming") + "\nwait 0.1\nquit\n";
+  const ProcessOutcome outcome = Play(script);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const RasterImage shot = PngFile::Load(Shot("coming"));
+  ASSERT_EQ(shot.width, WIDTH);
+  for (int p = 0; p < 6; ++p) {
+    SCOPED_TRACE(p);
+    const float a = Radians(90.f + 60.f * static_cast<float>(p));
+    const Colour c = At(shot, WorldToPixel(COMING_SAMPLE_RADIUS * std::cos(a), COMING_Y + COMING_SAMPLE_RADIUS * std::sin(a)));
+    EXPECT_EQ(IsPiece(c), p >= 1 && p <= 3) << c.r << "," << c.g << "," << c.b;
+  }
+  // The "Next" label: light text under the piece, centred on the ring's axis.
+  int label = 0;
+  int sumX = 0;
+  const Point below = WorldToPixel(0.f, COMING_Y - 0.75f);
+  for (int y = below.y - 12; y <= below.y + 12; ++y) {
+    for (int x = 0; x < WIDTH; ++x) {
+      const Colour c = At(shot, {x, y});
+      if (c.r > 120 && c.g > 130 && c.b > 170) {
+        ++label;
+        sumX += x;
+      }
+    }
+  }
+  ASSERT_GT(label, 30) << "the Next label";
+  EXPECT_NEAR(sumX / label, WIDTH / 2, 6);
+}
+
+// The level-complete text pops in with an overshoot; at no moment of it, in no window shape, may
+// it reach the window's sides.
+TEST_F(WindowPlayTest, TheLevelCompleteTextFitsTheWindowAllThroughItsPopIn) {
+  for (const char* size : {"432x936", "360x900", "768x1024", "900x600"}) {
+    SCOPED_TRACE(size);
+    // Each run quits during the level-change second and so saves its board; the next starts afresh.
+    Run({"prefs", "delete", "saved_data"});
+    ASSERT_EQ(Run({"prefs", "set", "current_level", "1", "--int"}).exitCode, 0);
+    ASSERT_EQ(Run({"prefs", "set", "current_score", "99", "--int"}).exitCode, 0);
+    const int width = std::stoi(size);
+    const int height = std::stoi(std::string(size).substr(std::string(size).find('x') + 1));
+    // The play button and a slot near the middle line, in pixels of this window.
+    std::string script = "wait 0.6\ntap " + std::to_string(width / 2) + " " + std::to_string(height * 63 / 100) +
+                         "\nwait 0.6\ntap-slot 3\nwait 0.2\n";
+    for (int i = 0; i < 6; ++i) script += "wait 0.05\nscreenshot " + Shot(fmt::format("pop{}", i)) + "\n";
+    script += "wait 0.1\nquit\n";
+    const auto file = data_.WriteFile("pop.txt", script);
+    const ProcessOutcome outcome = Run({"--window", size, "--seed", "5", "--script", file.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    int goldInside = 0;
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(i);
+      const RasterImage shot = PngFile::Load(Shot(fmt::format("pop{}", i)));
+      ASSERT_EQ(shot.width, width);
+      for (int y = 0; y < shot.height; ++y) {
+        for (int x : {0, 1, 2, width - 3, width - 2, width - 1}) {
+          const Colour c = At(shot, {x, y});
+          EXPECT_FALSE(c.r > 200 && c.g > 170 && c.b < 140) << "gold at the side, x " << x << " y " << y;
+        }
+      }
+      for (int x = 0; x < width; ++x) {
+        const Colour middle = At(shot, {x, height / 2});
+        goldInside += middle.r > 200 && middle.g > 170 && middle.b < 140;
+      }
+    }
+    EXPECT_GT(goldInside, 0) << "the text was shown";
+  }
+}
+
+// From 9:22.5 (360 × 900) to 3:4 the whole ring stays inside the window and the level circle keeps
+// clear of the pause button.
+TEST_F(WindowPlayTest, TheBoardAndTheTopBarFitNarrowAndSquarishWindows) {
+  const auto isRim = [](Colour c) { return c.b > 100 && c.r < 75 && c.g < 85; };
+  for (const char* size : {"360x900", "450x1100", "540x1260", "768x1024"}) {
+    SCOPED_TRACE(size);
+    const int width = std::stoi(size);
+    const auto file = data_.WriteFile("fit.txt", "wait 0.6\nclick PlayButton\nwait 0.6\nscreenshot " + Shot("fit") + "\nwait 0.1\nquit\n");
+    const ProcessOutcome outcome = Run({"--window", size, "--seed", "5", "--script", file.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const RasterImage shot = PngFile::Load(Shot("fit"));
+    ASSERT_EQ(shot.width, width);
+    int rimLeft = 0;
+    int rimRight = 0;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x : {0, width - 1}) EXPECT_FALSE(isRim(At(shot, {x, y}))) << "a slot cut at x " << x << " y " << y;
+      for (int x = 1; x < width - 1; ++x) {
+        if (!isRim(At(shot, {x, y}))) continue;
+        rimLeft += x < width / 3;
+        rimRight += x >= width * 2 / 3;
+      }
+    }
+    EXPECT_GT(rimLeft, 0);
+    EXPECT_GT(rimRight, 0);
+
+    // The current level's teal circle; just left of it is the top bar's background, not the pause
+    // button's disc.
+    Point leftmost{width, 0};
+    for (int y = 0; y < shot.height / 5; ++y) {
+      for (int x = 0; x < width / 2; ++x) {
+        const Colour c = At(shot, {x, y});
+        if (c.g > 200 && c.b > 170 && c.r < 130 && x < leftmost.x) leftmost = {x, y};
+      }
+    }
+    ASSERT_LT(leftmost.x, width / 2) << "the level circle";
+    ASSERT_GE(leftmost.x, 4);
+    const Colour beside = At(shot, {leftmost.x - 4, leftmost.y});
+    EXPECT_LT(beside.b, 88) << "the pause button under the level circle: " << beside.r << "," << beside.g << "," << beside.b;
+  }
 }
 
 TEST_F(WindowPlayTest, TheTopBarKeepsToTheSimulatedSafeArea) {

@@ -2,6 +2,13 @@
 
 #include "game/CanvasRefiner.h"
 #include "game/SafeZoneMover.h"
+#include "platform/engine/GameObject.h"
+#include "platform/graphics/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
+#include "support/EngineFixture.h"
 
 namespace sixths {
 namespace {
@@ -53,6 +60,39 @@ TEST(ScreenFittingTest, CanvasReferenceHeightFollowsTheViewWidth) {
     SCOPED_TRACE(row.halfWidth);
     EXPECT_NEAR(CanvasRefiner::ReferenceHeight(row.halfWidth), row.height, 0.01f);
   }
+}
+
+class SafeZoneRefitTest : public testing::EngineFixture {};
+
+// The refiner sets a new reference height on its first frame, after the safe zone's first fit; the
+// zone must follow it (and a resized window) at once, not only at its 1 s and 3 s refits.
+TEST_F(SafeZoneRefitTest, TheZoneFollowsTheCanvasAndTheScreenWithinTheFrame) {
+  Screen::SetSize(360, 900);
+  auto* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
+  camera->orthographicSize = 7.5f;
+  GameObject* root = GameObject::Create("Canvas");
+  root->AddComponent<RectTransform>();
+  root->AddComponent<Canvas>();
+  auto* scaler = root->AddComponent<CanvasScaler>();
+  scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+  scaler->SetReferenceResolution({1080.f, 2200.f});
+  scaler->SetMatchWidthOrHeight(1.f);
+  root->AddComponent<CanvasRefiner>()->canvasScaler = scaler;
+  GameObject* zone = GameObject::Create("SafeArea", root->transform());
+  zone->AddComponent<RectTransform>();
+  zone->AddComponent<SafeZoneMover>();
+  const auto zoneRect = [&] { return zone->GetComponent<RectTransform>()->sizeDelta(); };
+
+  StepFrames(1);
+  const float refined = CanvasRefiner::ReferenceHeight(7.5f * 360.f / 900.f);
+  ASSERT_GT(refined, 2200.f);
+  EXPECT_NEAR(zoneRect().y, SafeZoneMover::Compute(State::Current(), refined).size.y, 0.5f);
+
+  Screen::SetSize(450, 1100);
+  StepFrames(1);
+  const float resized = CanvasRefiner::ReferenceHeight(7.5f * 450.f / 1100.f);
+  EXPECT_NEAR(zoneRect().x, SafeZoneMover::Compute(State::Current(), resized).size.x, 0.5f);
+  EXPECT_NEAR(zoneRect().y, SafeZoneMover::Compute(State::Current(), resized).size.y, 0.5f);
 }
 
 }  // namespace
