@@ -106,6 +106,8 @@ std::string FileUri(const std::filesystem::path& file) {
 
 }  // namespace
 
+SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
 std::string PrintableText(std::string_view text) {
   std::string out;
   out.reserve(text.size());

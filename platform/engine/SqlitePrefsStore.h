@@ -16,8 +16,9 @@ namespace sixths {
 class SqlitePrefsStore final : public PrefsStore {
  public:
   static constexpr std::string_view FILE_NAME = "prefs.db";
-  // The write-ahead log is folded back into the file every this many pages, and cut back to
-  // WAL_SIZE_LIMIT bytes afterwards, so the files stay small on a nearly full volume.
+  // Once the write-ahead log holds this many pages, the commit that got it there folds it back into
+  // the file (two syncs); the next write starts the log afresh, cut back to WAL_SIZE_LIMIT bytes. So
+  // the files stay small on a nearly full volume.
   static constexpr int WAL_CHECKPOINT_PAGES = 16;
   static constexpr int WAL_SIZE_LIMIT = 64 * 1024;
 
@@ -56,7 +57,7 @@ class SqlitePrefsStore final : public PrefsStore {
   Result<void> Save() override;
 
  private:
-  explicit SqlitePrefsStore(std::filesystem::path file) : file_(std::move(file)) {}
+  explicit SqlitePrefsStore(std::filesystem::path file);
   Result<void> OpenForWriting();
   Result<void> OpenForReading();
   Result<void> CheckAndMigrate(bool writable);
