@@ -32,7 +32,6 @@
 #include "platform/engine/StartupTrace.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 #include "platform/engine/Time.h"
-#include "platform/net/HttpClient.h"
 #include "platform/render/FramePacer.h"
 #include "platform/sdk/DesktopNativePopups.h"
 
@@ -75,9 +74,6 @@ Result<void> LoadScript(ScriptRunner& runner, const std::filesystem::path& path)
 }  // namespace
 
 int App::Run() {
-  // Before any thread of the program starts.
-  HttpClient::GlobalInit();
-  StartupTrace::Mark("HTTP library initialised");
   if (options_.dataDir) {
     std::error_code ec;
     DataDirectory::Set(std::filesystem::absolute(*options_.dataDir, ec));

@@ -47,7 +47,6 @@ std::filesystem::path Resolve(const std::filesystem::path& folder, const std::st
 
 Result<std::unique_ptr<NetworkServices>> NetworkServices::Start(const Settings& settings,
                                                                 const std::filesystem::path& settingsFolder) {
-  HttpClient::GlobalInit();
   std::unique_ptr<NetworkServices> services(new NetworkServices());
 
   // The device's network as the kit sees it.

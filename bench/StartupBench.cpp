@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -47,12 +48,25 @@ struct Side {
   std::vector<std::string> args;
 };
 
+// The shared libraries a running process has mapped.
+int MappedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> libraries;
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) libraries.insert(line.substr(slash));
+  }
+  return static_cast<int>(libraries.size());
+}
+
 // Milliseconds from fork to the program's first-frame line; negative when it never printed it.
-double FirstFrameMs(const Side& side, const std::vector<int>& cpus) {
+// `libraries` is set to the count of shared libraries mapped at that moment.
+double FirstFrameMs(const Side& side, const std::vector<int>& cpus, int& libraries) {
   ChildProcess child;
   if (!child.Start(side.program, side.args, cpus)) return -1;
   const bool shown = child.WaitForLine(FIRST_FRAME_LINE);
   const auto shownAt = ChildProcess::Clock::now();
+  if (shown) libraries = MappedLibraries(child.pid());
   child.Stop();
   if (!shown) return -1;
   return std::chrono::duration<double, std::milli>(shownAt - child.started()).count();
@@ -114,14 +128,18 @@ void BM_FirstFrameVsBare(benchmark::State& state) {
                   {"--window", PHONE_WINDOW, "--renderer", gl ? "accelerated" : "software"}};
   const Side sixths{bench::BinaryDirectory() / "sixths",
                     {"--config", settings.string(), "--data-dir", data.string(), "--window", PHONE_WINDOW}};
+  int bareLibraries = 0;
+  int sixthsLibraries = 0;
   for (auto _ : state) {
-    const auto measure = [&data](const Side& side, const std::vector<int>& cpus) {
+    const auto measure = [&](const Side& side, const std::vector<int>& cpus) {
       std::filesystem::remove_all(data);
-      return FirstFrameMs(side, cpus);
+      return FirstFrameMs(side, cpus, &side == &bare ? bareLibraries : sixthsLibraries);
     };
     if (!SideBySide(state, bare, sixths, 15, 1.5, measure, "ms")) return;
     state.SetIterationTime(state.counters["sixths_ms"] / 1000.0);
   }
+  state.counters["bare_libs"] = bareLibraries;
+  state.counters["sixths_libs"] = sixthsLibraries;
 }
 BENCHMARK(BM_FirstFrameVsBare)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

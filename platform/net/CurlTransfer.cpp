@@ -65,11 +65,14 @@ HttpFailure FailureOf(CURLcode code) {
 }  // namespace
 
 CurlTransfer::CurlTransfer(HttpRequest request, const HttpClientOptions& options)
-    : request_(std::move(request)), options_(options), easy_(curl_easy_init()) {}
+    : request_(std::move(request)), options_(options), curl_(CurlLibrary::Get(&loadError_)) {
+  if (curl_ != nullptr) easy_ = curl_->easy_init();
+}
 
 CurlTransfer::~CurlTransfer() {
-  if (easy_ != nullptr) curl_easy_cleanup(easy_);
-  curl_slist_free_all(headerList_);
+  if (curl_ == nullptr) return;
+  if (easy_ != nullptr) curl_->easy_cleanup(easy_);
+  curl_->slist_free_all(headerList_);
 }
 
 void CurlTransfer::Fail(HttpFailure failure, std::string why) {
@@ -86,6 +89,10 @@ HttpResponse CurlTransfer::Cancelled(std::string why) {
 }
 
 bool CurlTransfer::Prepare() {
+  if (curl_ == nullptr) {
+    Fail(HttpFailure::Network, loadError_);
+    return false;
+  }
   if (easy_ == nullptr) {
     Fail(HttpFailure::Network, "could not create a transfer handle");
     return false;
@@ -106,48 +113,48 @@ bool CurlTransfer::Prepare() {
     }
     // "Name;" is how libcurl sends a header with an empty value.
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
-    headerList_ = curl_slist_append(headerList_, line.c_str());
+    headerList_ = curl_->slist_append(headerList_, line.c_str());
   }
   if (request_.method == HttpRequest::Method::Post) {
     // Without this libcurl waits for "100 Continue" before sending larger bodies.
-    headerList_ = curl_slist_append(headerList_, "Expect:");
+    headerList_ = curl_->slist_append(headerList_, "Expect:");
   }
 
   CURL* h = easy_;
-  curl_easy_setopt(h, CURLOPT_URL, request_.url.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_->easy_setopt(h, CURLOPT_URL, request_.url.c_str());
+  curl_->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   // A redirect never leaves https for plain http.
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request_.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, std::max(0L, request_.maxRedirects));
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding this libcurl decodes
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options_.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options_.caFile.c_str());
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.connectTimeout.count()));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.totalTimeout.count()));
+  curl_->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  curl_->easy_setopt(h, CURLOPT_FOLLOWLOCATION, request_.maxRedirects > 0 ? 1L : 0L);
+  curl_->easy_setopt(h, CURLOPT_MAXREDIRS, std::max(0L, request_.maxRedirects));
+  curl_->easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding this libcurl decodes
+  curl_->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options_.caFile.empty()) curl_->easy_setopt(h, CURLOPT_CAINFO, options_.caFile.c_str());
+  curl_->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.connectTimeout.count()));
+  curl_->easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.totalTimeout.count()));
   // Refuses early when the server announces a longer body; OnBody enforces the limit on what arrives.
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maxBodyBytes));
-  curl_easy_setopt(h, CURLOPT_USERAGENT, options_.userAgent.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList_);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer_);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(h, CURLOPT_PRIVATE, this);
+  curl_->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maxBodyBytes));
+  curl_->easy_setopt(h, CURLOPT_USERAGENT, options_.userAgent.c_str());
+  curl_->easy_setopt(h, CURLOPT_HTTPHEADER, headerList_);
+  curl_->easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer_);
+  curl_->easy_setopt(h, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
+  curl_->easy_setopt(h, CURLOPT_WRITEDATA, this);
+  curl_->easy_setopt(h, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
+  curl_->easy_setopt(h, CURLOPT_HEADERDATA, this);
+  curl_->easy_setopt(h, CURLOPT_PRIVATE, this);
   if (progress_) {
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnTransferInfo);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnTransferInfo);
+    curl_->easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    curl_->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   }
   if (request_.method == HttpRequest::Method::Post) {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request_.body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+    curl_->easy_setopt(h, CURLOPT_POST, 1L);
+    curl_->easy_setopt(h, CURLOPT_POSTFIELDS, request_.body.data());
+    curl_->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
   } else {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_->easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
   return true;
 }
@@ -207,13 +214,13 @@ int CurlTransfer::OnTransferInfo(void* self, curl_off_t total, curl_off_t receiv
 HttpResponse CurlTransfer::Finish(CURLcode code) {
   HttpResponse response;
   long status = 0;
-  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  curl_->easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
   response.status = status;
   char* effective = nullptr;
-  if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
+  if (curl_->easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
     response.effectiveUrl = effective;
   }
-  curl_easy_getinfo(easy_, CURLINFO_TOTAL_TIME, &response.elapsedSeconds);
+  curl_->easy_getinfo(easy_, CURLINFO_TOTAL_TIME, &response.elapsedSeconds);
   response.statusText = statusText_.empty() && status != 0 ? std::string(HttpStatusName(status)) : statusText_;
   response.headers = std::move(headers_);
 
@@ -229,7 +236,7 @@ HttpResponse CurlTransfer::Finish(CURLcode code) {
       response.error = "cancelled";
     } else {
       response.failure = FailureOf(code);
-      response.error = errorBuffer_[0] != '\0' ? std::string(errorBuffer_) : std::string(curl_easy_strerror(code));
+      response.error = errorBuffer_[0] != '\0' ? std::string(errorBuffer_) : std::string(curl_->easy_strerror(code));
     }
     return response;
   }

@@ -3,13 +3,12 @@
 // Every handle gets the same safety settings: TLS verification, timeouts, redirect and size limits.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
 
@@ -32,6 +31,8 @@ class CurlTransfer {
   void OnProgress(Progress progress) { progress_ = std::move(progress); }
 
   [[nodiscard]] CURL* Handle() const { return easy_; }
+  // The loaded libcurl, nullptr when it could not be loaded (Prepare then fails with the reason).
+  [[nodiscard]] const CurlLibrary* Library() const { return curl_; }
   [[nodiscard]] std::uint64_t Id() const { return id_; }
   void SetId(std::uint64_t id) { id_ = id; }
 
@@ -49,6 +50,8 @@ class CurlTransfer {
 
   HttpRequest request_;
   HttpClientOptions options_;
+  std::string loadError_;
+  const CurlLibrary* curl_ = nullptr;
   CURL* easy_ = nullptr;
   curl_slist* headerList_ = nullptr;
   std::FILE* file_ = nullptr;

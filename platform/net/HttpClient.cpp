@@ -1,7 +1,5 @@
 #include "platform/net/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/CallbackGuard.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/CurlTransfer.h"
 
 namespace sixths {
@@ -47,12 +46,17 @@ struct HttpClient::Impl {
   };
 
   HttpClientOptions options;
-  CURLM* multi = nullptr;
+  // Made by the worker once libcurl is loaded; null before (and for good when it cannot be loaded).
+  std::atomic<CURLM*> multi{nullptr};
+  // Written by the worker before `multi`, read by others only once `multi` is set.
+  const CurlLibrary* curl = nullptr;
   std::thread worker;
 
   // Shared with the worker, under `mutex`.
   std::mutex mutex;
   std::condition_variable deliveredChanged;
+  // Wakes a worker that has no libcurl to wait in.
+  std::condition_variable workChanged;
   bool stopping = false;
   std::vector<Outgoing> outgoing;
   std::vector<std::uint64_t> cancels;
@@ -73,6 +77,12 @@ struct HttpClient::Impl {
     deliveredChanged.notify_all();
   }
 
+  // Wakes the worker after a change to `outgoing`, `cancels` or `stopping`.
+  void Wake() {
+    if (CURLM* m = multi.load(std::memory_order_acquire)) curl->multi_wakeup(m);
+    workChanged.notify_all();
+  }
+
   void Start(Outgoing out) {
     auto transfer = std::make_unique<CurlTransfer>(std::move(out.request), options);
     transfer->SetId(out.id);
@@ -80,7 +90,7 @@ struct HttpClient::Impl {
       Deliver(out.id, transfer->Failed());
       return;
     }
-    if (curl_multi_add_handle(multi, transfer->Handle()) != CURLM_OK) {
+    if (curl->multi_add_handle(multi.load(std::memory_order_relaxed), transfer->Handle()) != CURLM_OK) {
       HttpResponse failed;
       failed.failure = HttpFailure::Network;
       failed.error = "could not start the transfer";
@@ -93,26 +103,44 @@ struct HttpClient::Impl {
   void Stop(std::uint64_t id, const char* why) {
     const auto it = running.find(id);
     if (it == running.end()) return;  // already finished; its result is on its way
-    curl_multi_remove_handle(multi, it->second->Handle());
+    curl->multi_remove_handle(multi.load(std::memory_order_relaxed), it->second->Handle());
     Deliver(id, CurlTransfer::Cancelled(why));
     running.erase(it);
   }
 
   void CollectFinished() {
+    CURLM* m = multi.load(std::memory_order_relaxed);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = curl->multi_info_read(m, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
       CurlTransfer* transfer = nullptr;
-      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+      curl->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
       const CURLcode code = message->data.result;
-      curl_multi_remove_handle(multi, message->easy_handle);
+      curl->multi_remove_handle(m, message->easy_handle);
       const auto it = running.find(transfer->Id());
       Deliver(transfer->Id(), transfer->Finish(code));
       running.erase(it);
     }
   }
 
+  // libcurl is loaded here, on the worker, at the first request, so that neither the constructor
+  // nor the first frame waits for it.
   void Run() {
+    {
+      // Nothing to load for until the first request.
+      std::unique_lock lock(mutex);
+      workChanged.wait(lock, [this] { return stopping || !outgoing.empty(); });
+      if (stopping) return;
+    }
+    std::string error;
+    curl = CurlLibrary::Get(&error);
+    CURLM* m = curl != nullptr ? curl->multi_init() : nullptr;
+    if (m == nullptr) {
+      RunWithoutLibrary(error.empty() ? "could not create the transfer pool" : error);
+      return;
+    }
+    curl->multi_setopt(m, CURLMOPT_MAX_HOST_CONNECTIONS, MAX_CONNECTIONS_PER_HOST);
+    multi.store(m, std::memory_order_release);
     for (;;) {
       std::vector<Outgoing> toStart;
       std::vector<std::uint64_t> toCancel;
@@ -126,25 +154,39 @@ struct HttpClient::Impl {
       for (auto& out : toStart) Start(std::move(out));
       for (const auto id : toCancel) Stop(id, "cancelled");
       int active = 0;
-      curl_multi_perform(multi, &active);
+      curl->multi_perform(m, &active);
       CollectFinished();
-      curl_multi_poll(multi, nullptr, 0, WORKER_IDLE_WAIT_MS, nullptr);
+      curl->multi_poll(m, nullptr, 0, WORKER_IDLE_WAIT_MS, nullptr);
     }
-    for (auto& [id, transfer] : running) curl_multi_remove_handle(multi, transfer->Handle());
+    for (auto& [id, transfer] : running) curl->multi_remove_handle(m, transfer->Handle());
     running.clear();
+  }
+
+  // Every request fails with why libcurl is not there; cancels have nothing to stop.
+  void RunWithoutLibrary(const std::string& why) {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      workChanged.wait(lock, [this] { return stopping || !outgoing.empty(); });
+      if (stopping) return;
+      std::vector<Outgoing> failed;
+      failed.swap(outgoing);
+      cancels.clear();
+      lock.unlock();
+      for (const Outgoing& out : failed) {
+        HttpResponse response;
+        response.failure = HttpFailure::Network;
+        response.error = why;
+        Deliver(out.id, std::move(response));
+      }
+      lock.lock();
+    }
   }
 };
 
-void HttpClient::GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+void HttpClient::GlobalInit() { (void)CurlLibrary::Get(); }
 
 HttpClient::HttpClient(HttpClientOptions options) : impl_(std::make_unique<Impl>()) {
-  GlobalInit();
   impl_->options = std::move(options);
-  impl_->multi = curl_multi_init();
-  curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, MAX_CONNECTIONS_PER_HOST);
   impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
 }
 
@@ -153,9 +195,9 @@ HttpClient::~HttpClient() {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
   }
-  curl_multi_wakeup(impl_->multi);
+  impl_->Wake();
   impl_->worker.join();
-  curl_multi_cleanup(impl_->multi);
+  if (CURLM* m = impl_->multi.load()) impl_->curl->multi_cleanup(m);
   for (auto& [id, waiting] : impl_->waiting) {
     waiting.operation->cancel_ = nullptr;
     waiting.operation->Complete(CurlTransfer::Cancelled("the HTTP client shut down"));
@@ -174,7 +216,7 @@ std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, Completion 
     std::lock_guard lock(impl_->mutex);
     impl_->outgoing.push_back({id, std::move(request)});
   }
-  curl_multi_wakeup(impl_->multi);
+  impl_->Wake();
   return operation;
 }
 
@@ -183,7 +225,7 @@ void HttpClient::Cancel(std::uint64_t id) {
     std::lock_guard lock(impl_->mutex);
     impl_->cancels.push_back(id);
   }
-  curl_multi_wakeup(impl_->multi);
+  impl_->Wake();
 }
 
 std::size_t HttpClient::Poll() {
@@ -219,16 +261,14 @@ HttpClient* HttpClient::Default() { return defaultClient.load(); }
 void HttpClient::SetDefault(HttpClient* client) { defaultClient.store(client); }
 
 HttpResponse HttpClient::Fetch(HttpRequest request, const HttpClientOptions& options, DownloadProgress progress) {
-  GlobalInit();
   CurlTransfer transfer(std::move(request), options);
   if (progress) transfer.OnProgress(std::move(progress));
   if (!transfer.Prepare()) return transfer.Failed();
-  return transfer.Finish(curl_easy_perform(transfer.Handle()));
+  return transfer.Finish(transfer.Library()->easy_perform(transfer.Handle()));
 }
 
 HttpResponse HttpClient::Download(HttpRequest request, const std::filesystem::path& file,
                                   DownloadProgress progress, const HttpClientOptions& options) {
-  GlobalInit();
   std::filesystem::path partial = file;
   partial += ".part";
   std::FILE* out = std::fopen(partial.c_str(), "wb");
@@ -241,7 +281,7 @@ HttpResponse HttpClient::Download(HttpRequest request, const std::filesystem::pa
   CurlTransfer transfer(std::move(request), options);
   transfer.WriteTo(out);
   if (progress) transfer.OnProgress(std::move(progress));
-  HttpResponse response = transfer.Prepare() ? transfer.Finish(curl_easy_perform(transfer.Handle()))
+  HttpResponse response = transfer.Prepare() ? transfer.Finish(transfer.Library()->easy_perform(transfer.Handle()))
                                              : transfer.Failed();
   const bool closed = std::fclose(out) == 0;
   if (response.Ok() && !closed) {

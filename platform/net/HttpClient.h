@@ -30,8 +30,8 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Prepares libcurl for the whole process. Call once before any thread starts; later calls do nothing.
-  // Constructing a client or a blocking call also calls it, for programs that forgot.
+  // Loads libcurl now. Not needed: the first transfer loads it (on the client's worker, for Send),
+  // so that start-up does not wait for it. Thread safe; later calls do nothing.
   static void GlobalInit();
 
   // Starts a request. Send, Poll and Cancel belong to one thread (the main thread in the game).

@@ -1,0 +1,76 @@
+#include "platform/net/CurlLibrary.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+#include "platform/engine/StartupTrace.h"
+
+namespace sixths {
+namespace {
+
+template <typename F>
+void Find(void* handle, const char* name, F& function, std::string& missing) {
+  function = reinterpret_cast<F>(dlsym(handle, name));
+  if (function == nullptr && missing.empty()) missing = name;
+}
+
+}  // namespace
+
+bool CurlLibrary::Open(const char* fileName, std::string& error) {
+  void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    error = std::string("cannot load ") + fileName + ": " + (why ? why : "unknown error");
+    return false;
+  }
+  std::string missing;
+  Find(handle, "curl_global_init", global_init, missing);
+  Find(handle, "curl_easy_init", easy_init, missing);
+  Find(handle, "curl_easy_cleanup", easy_cleanup, missing);
+  Find(handle, "curl_easy_setopt", easy_setopt, missing);
+  Find(handle, "curl_easy_getinfo", easy_getinfo, missing);
+  Find(handle, "curl_easy_perform", easy_perform, missing);
+  Find(handle, "curl_easy_strerror", easy_strerror, missing);
+  Find(handle, "curl_slist_append", slist_append, missing);
+  Find(handle, "curl_slist_free_all", slist_free_all, missing);
+  Find(handle, "curl_multi_init", multi_init, missing);
+  Find(handle, "curl_multi_cleanup", multi_cleanup, missing);
+  Find(handle, "curl_multi_setopt", multi_setopt, missing);
+  Find(handle, "curl_multi_add_handle", multi_add_handle, missing);
+  Find(handle, "curl_multi_remove_handle", multi_remove_handle, missing);
+  Find(handle, "curl_multi_perform", multi_perform, missing);
+  Find(handle, "curl_multi_poll", multi_poll, missing);
+  Find(handle, "curl_multi_wakeup", multi_wakeup, missing);
+  Find(handle, "curl_multi_info_read", multi_info_read, missing);
+  if (!missing.empty()) {
+    error = std::string(fileName) + " has no " + missing + " (libcurl 7.68 or later is needed)";
+    dlclose(handle);
+    *this = CurlLibrary{};
+    return false;
+  }
+  if (const CURLcode code = global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+    error = std::string("cannot start ") + fileName + " (curl_global_init failed with code " +
+            std::to_string(static_cast<int>(code)) + ")";
+    return false;
+  }
+  // Never unloaded: libcurl and its TLS library keep process-wide state.
+  return true;
+}
+
+const CurlLibrary* CurlLibrary::Get(std::string* error) {
+  static std::once_flag once;
+  static CurlLibrary library;
+  static std::string loadError;
+  std::call_once(once, [] {
+    if (!library.Open(FILE_NAME, loadError) && loadError.empty()) loadError = "cannot load libcurl";
+    StartupTrace::Mark("HTTP library loaded, off the main thread");
+  });
+  if (!loadError.empty()) {
+    if (error) *error = loadError;
+    return nullptr;
+  }
+  return &library;
+}
+
+}  // namespace sixths
