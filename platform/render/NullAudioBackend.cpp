@@ -4,7 +4,17 @@ namespace sixths {
 
 void NullAudioBackend::PlayOnce(const AudioClip& clip, float volume) {
   if (clip.IsEmpty() || volume <= 0.0f) return;
-  played_.push_back(clip.Name());
+  // A ring: the slot's string keeps its buffer, so a name is copied without allocating.
+  played_[playedCount_ % PLAYED_HISTORY] = clip.Name();
+  ++playedCount_;
+}
+
+std::vector<std::string> NullAudioBackend::Played() const {
+  const std::uint64_t kept = playedCount_ < PLAYED_HISTORY ? playedCount_ : PLAYED_HISTORY;
+  std::vector<std::string> names;
+  names.reserve(kept);
+  for (std::uint64_t i = playedCount_ - kept; i < playedCount_; ++i) names.push_back(played_[i % PLAYED_HISTORY]);
+  return names;
 }
 
 }  // namespace sixths
