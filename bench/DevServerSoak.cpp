@@ -1,7 +1,8 @@
-// The development server's memory under a long run: 600,000 requests from four kept-alive libcurl
+// The development server's cost to the game. Memory under a long run: 600,000 requests from four kept-alive libcurl
 // clients (a third of them POSTs with an 8 KB body, a third progress reports, a third configuration
 // reads) against a server with the embedded defaults. Reports the process's resident memory before
 // the server starts and after the last request; the request log and the body limit keep it flat.
+// And the time its start adds before the first frame.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -87,6 +88,19 @@ void BM_DevServerMemoryAfter600kRequests(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DevServerMemoryAfter600kRequests)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// What starting the embedded server adds to the game's start-up: binding the port and starting the
+// accept thread (Stop, untimed, joins it again).
+void BM_DevServerStart(benchmark::State& state) {
+  for (auto _ : state) {
+    DevServer server;
+    if (!server.Start(0).Ok()) state.SkipWithError("the server did not start");
+    state.PauseTiming();
+    server.Stop();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DevServerStart)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sixths

@@ -173,5 +173,26 @@ TEST(NetworkServicesRunTest, HeadlessRunFetchesTheRemoteConfigurationOnce) {
   EXPECT_EQ(down.out.find("Data loaded!"), std::string::npos) << down.out;
 }
 
+// The remote configuration's throttle outlives the run: a second start within the server's
+// Retry-After refuses the fetch without asking.
+TEST(NetworkServicesRunTest, AThrottledStartMakesNoRequestOnTheNextStart) {
+  DevServer server;
+  ASSERT_TRUE(server.Start(0).Ok());
+  server.QueueReply(DevRoute::RemoteConfig, DevReply::Throttled(3600));
+  TempDirectory data;
+  auto json = DefaultSettingsJson();
+  json["servers"]["remoteConfig"] = server.BaseUrl() + DevServer::REMOTE_CONFIG_PATH;
+  const auto file = data.WriteFile("throttled.json", json.dump());
+  const std::vector<std::string> args = {"--data-dir", data.Path().string(), "--config", file.string(),
+                                         "--headless", "--seconds", "2"};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const auto outcome = RunSixths(args);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("Fetch throttled until "), std::string::npos) << outcome.out;
+    EXPECT_EQ(server.Requests(DevRoute::RemoteConfig).size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace sixths
