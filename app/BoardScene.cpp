@@ -47,7 +47,7 @@ constexpr float NEXT_LABEL_HEIGHT = 0.26f;
 constexpr float EXPLOSION_SIZE = 0.81f;
 // The label's centre sits this far below the coming piece's centre: past the piece's own radius
 // (COMING_PIECE_SHARE × NEXT_PIECE_SCALE), a small gap and half the label.
-constexpr float NEXT_LABEL_BELOW = COMING_PIECE_SHARE * MainController::NEXT_PIECE_SCALE + 0.75f * NEXT_LABEL_HEIGHT;
+constexpr float NEXT_LABEL_BELOW = COMING_PIECE_SHARE * MainController::NEXT_PIECE_SCALE + 1.3f * NEXT_LABEL_HEIGHT;
 constexpr const char* NEXT_LABEL = "Next";
 // A tapped slot swells by this much and back.
 constexpr float SLOT_PUNCH_SCALE = 0.06f;

@@ -22,6 +22,7 @@
 #include "platform/render/AudioSource.h"
 #include "platform/render/SoundSynth.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextMesh.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -73,6 +74,19 @@ constexpr float HAND_PULSE = 0.12f;
 constexpr float HAND_PULSE_SECONDS = 0.45f;
 constexpr float HAND_PULSE_REPEAT = 0.9f;
 constexpr float HAND_BORDER = 0.09f;
+// A wrong tap swings the hand this far and back, a few times.
+constexpr float HAND_SHAKE_DEGREES = 14.f;
+constexpr float HAND_SHAKE_SECONDS = 0.35f;
+constexpr float HAND_SHAKE_CYCLES = 3.f;
+// The tutorial's caption (a share of the slot radius tall) under the coming piece's label, and the
+// glow over the slot pointed at (drawn over the slot's face, under the pieces).
+constexpr float CAPTION_HEIGHT = 0.34f;
+constexpr float CAPTION_BELOW = 1.7f;
+constexpr int CAPTION_FONT = 60;
+constexpr int CAPTION_ORDER = 5;
+constexpr float GLOW_SIZE = 2.3f;
+constexpr float GLOW_ALPHA = 0.45f;
+constexpr int GLOW_ORDER = 1;
 
 Button* PillButton(Transform* parent, const std::string& name, const std::string& label, Vector2 position, bool primary,
                    std::function<void()> onClick) {
@@ -231,7 +245,8 @@ void BuildHint(Transform* canvas, GameFeedback& feedback) {
   feedback.hintScreenObj = hint->gameObject();
 }
 
-void BuildTutorial(MainController& controller, float slotRadius) {
+void BuildTutorial(MainController& controller, const BoardRecord& board) {
+  const float slotRadius = board.slotRadius;
   GameObject* hand = GameObject::Create("TutorialHand");
   auto* sprite = hand->AddComponent<SpriteRenderer>();
   sprite->sprite = GameArt::Icon(IconKind::Hand);
@@ -241,13 +256,33 @@ void BuildTutorial(MainController& controller, float slotRadius) {
   sprite->sortingOrder = HAND_ORDER;
   auto* pulse = hand->AddComponent<Animator>();
   pulse->SetClip(ButtonShake::SHAKE_TRIGGER, Animator::Punch(HAND_PULSE, HAND_PULSE_SECONDS));
+  pulse->SetClip(Tutorial::WRONG_TAP_TRIGGER, Animator::Shake(HAND_SHAKE_DEGREES, HAND_SHAKE_SECONDS, HAND_SHAKE_CYCLES));
   auto* beat = hand->AddComponent<ButtonShake>();
   beat->anim = pulse;
   beat->repeatRateSeconds = HAND_PULSE_REPEAT;
 
+  GameObject* caption = GameObject::Create("TutorialCaption");
+  caption->transform()->SetPosition({0.f, board.comingUpY - CAPTION_BELOW * slotRadius});
+  auto* text = caption->AddComponent<TextMesh>();
+  text->text = Tutorial::CAPTION;
+  text->fontSize = CAPTION_FONT;
+  text->characterSize = CAPTION_HEIGHT * slotRadius / static_cast<float>(CAPTION_FONT);
+  text->sortingOrder = CAPTION_ORDER;
+  text->color = GameArt::TEXT.ToColor();
+
+  GameObject* glow = GameObject::Create("TutorialGlow");
+  auto* halo = glow->AddComponent<SpriteRenderer>();
+  halo->sprite = GameArt::Glow();
+  halo->sprite.shape.fill = GameArt::ACCENT;
+  halo->size = Vector2(GLOW_SIZE, GLOW_SIZE) * slotRadius;
+  halo->color = Color::white().WithAlpha(GLOW_ALPHA);
+  halo->sortingOrder = GLOW_ORDER;
+
   GameObject* object = GameObject::Create("Tutorial");
   auto* tutorial = object->AddComponent<Tutorial>();
   tutorial->_hand = hand;
+  tutorial->_caption = caption;
+  tutorial->_glow = glow;
   const int targets[] = {GameInterface::TUTORIAL_FIRST_SLOT, GameInterface::TUTORIAL_SECOND_SLOT};
   for (int i = 0; i < 2; ++i) {
     Slot* slot = controller.slots[static_cast<std::size_t>(targets[i])].Get();
@@ -298,7 +333,7 @@ void GameInterface::Build(const Settings& settings, MainController& controller) 
   BuildPause(canvas, mc, feedback);
   BuildHint(canvas, feedback);
   BuildHome(canvas, mc, feedback);
-  BuildTutorial(controller, settings.scene.board.slotRadius);
+  BuildTutorial(controller, settings.scene.board);
 }
 
 }  // namespace sixths

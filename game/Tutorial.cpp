@@ -3,6 +3,7 @@
 #include "game/MainController.h"
 #include "game/Slot.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/render/Animator.h"
 
 namespace sixths {
 
@@ -33,10 +34,10 @@ void Tutorial::Next() {
   stage = s + 1;
   switch (s) {
     case 0:
-      ShowHandAt(_slot1pos.Get());
+      ShowHandAt(_slot1pos.Get(), _slot1.Get());
       break;
     case 1:
-      ShowHandAt(_slot2pos.Get());
+      ShowHandAt(_slot2pos.Get(), _slot2.Get());
       break;
     case 2:
       PlayerPrefs::SetInt(TUTORIAL_SHOWED_KEY, 1);
@@ -54,10 +55,21 @@ bool Tutorial::Next(const Slot& slot) {
     Next();
     return true;
   }
+  // A tap elsewhere while the hand points: the hand shakes, so the refusal is seen.
+  if (stage == 1 || stage == 2) {
+    if (GameObject* hand = _hand.Get()) {
+      if (auto* anim = hand->GetComponent<Animator>()) anim->SetTrigger(WRONG_TAP_TRIGGER);
+    }
+  }
   return false;
 }
 
-void Tutorial::ShowHandAt(const Transform* point) {
+void Tutorial::ShowHandAt(const Transform* point, const Slot* slot) {
+  if (GameObject* glow = _glow.Get()) {
+    if (slot != nullptr) glow->transform()->SetPosition(slot->transform()->position());
+    glow->SetActive(true);
+  }
+  if (GameObject* caption = _caption.Get()) caption->SetActive(true);
   GameObject* hand = _hand.Get();
   if (hand == nullptr) return;
   if (point != nullptr) hand->transform()->SetPosition(point->position());
@@ -66,6 +78,8 @@ void Tutorial::ShowHandAt(const Transform* point) {
 
 void Tutorial::HideHand() {
   if (GameObject* hand = _hand.Get()) hand->SetActive(false);
+  if (GameObject* caption = _caption.Get()) caption->SetActive(false);
+  if (GameObject* glow = _glow.Get()) glow->SetActive(false);
 }
 
 }  // namespace sixths

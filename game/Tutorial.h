@@ -1,7 +1,9 @@
 // The two-tap tutorial a new player sees once: a hand points at a first slot, then at a second, and
 // only taps on the slot it points at are taken until both were tapped. The home screen's play
 // button starts it (and, pressed again mid-way, moves it on a step); the finished tutorial is stored
-// as "isTutorialShowed". A scene component; it wires itself to MainController when it starts.
+// as "isTutorialShowed". While the hand points, a one-line caption and a glow under the slot pointed
+// at show with it, and a tap on another slot gives the hand a light shake. A scene component; it
+// wires itself to MainController when it starts.
 #pragma once
 
 #include "platform/engine/Behaviour.h"
@@ -16,6 +18,9 @@ class Slot;
 class Tutorial : public Behaviour {
  public:
   static constexpr const char* TUTORIAL_SHOWED_KEY = "isTutorialShowed";
+  static constexpr const char* CAPTION = "Tap the glowing slot";
+  // The trigger fired on the hand's animator when a tap goes to a slot it does not point at.
+  static constexpr const char* WRONG_TAP_TRIGGER = "wrongTap";
 
   // The tutorial of the scene, set when it wakes.
   static inline Ref<Tutorial> Instance;
@@ -25,6 +30,9 @@ class Tutorial : public Behaviour {
   Ref<Transform> _slot2pos;
   Ref<Slot> _slot1;
   Ref<Slot> _slot2;
+  // Optional: shown and hidden with the hand; the glow moves onto the slot pointed at.
+  Ref<GameObject> _caption;
+  Ref<GameObject> _glow;
   // 0 before the tutorial starts, 1 pointing at the first slot, 2 at the second, 3 done.
   int stage = 0;
   bool isShowed = false;
@@ -45,7 +53,7 @@ class Tutorial : public Behaviour {
   void OnDestroy() override;
 
  private:
-  void ShowHandAt(const Transform* point);
+  void ShowHandAt(const Transform* point, const Slot* slot);
   void HideHand();
 };
 
