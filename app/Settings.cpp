@@ -38,12 +38,22 @@ Position PositionOf(std::string_view text, std::size_t offset) {
   return position;
 }
 
-// nlohmann's message without its own "[json.exception...] parse error at line L, column C: " lead.
+// nlohmann's message without its own "[json.exception...] parse error at line L, column C: " lead,
+// and without the text it had read ("; last read: '...'"): that can be part of a secret, such as the
+// pass phrase with a stray control character in it. The line and column say where to look.
 std::string ParseErrorReason(const nlohmann::json::parse_error& error) {
   const std::string_view what = error.what();
   const std::size_t lead = what.find("parse error");
   const std::size_t colon = lead == std::string_view::npos ? std::string_view::npos : what.find(": ", lead);
-  return std::string(colon == std::string_view::npos ? what : what.substr(colon + 2));
+  std::string reason(colon == std::string_view::npos ? what : what.substr(colon + 2));
+  constexpr std::string_view LAST_READ = "; last read: '";
+  constexpr std::string_view EXPECTED = "'; expected ";
+  if (const std::size_t from = reason.find(LAST_READ); from != std::string::npos) {
+    const std::size_t expected = reason.rfind(EXPECTED);
+    const bool keepsExpected = expected != std::string::npos && expected >= from + LAST_READ.size();
+    reason.erase(from, keepsExpected ? expected + 1 - from : std::string::npos);
+  }
+  return reason;
 }
 
 }  // namespace

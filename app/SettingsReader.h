@@ -49,6 +49,25 @@ class SettingsReader {
     ReadValue(*it, PathOf(key), field);
   }
 
+  // Reads a whole number that must lie from min to max. A number outside that range, also one beyond
+  // what the field's type holds, is refused naming the range ("must be from MIN to MAX"), so the
+  // message gives the real limits rather than the type's.
+  template <std::integral T>
+  void ReadInRange(std::string_view key, T& field, T min, T max) {
+    const auto it = object_.find(key);
+    read_.emplace(key);
+    if (it == object_.end() || Failed()) return;
+    const nlohmann::json& value = *it;
+    if (!value.is_number_integer()) return TypeError(PathOf(key), fmt::format("a whole number from {} to {}", min, max));
+    const bool inRange = value.is_number_unsigned()
+                             ? std::cmp_greater_equal(value.get<std::uint64_t>(), min) &&
+                                   std::cmp_less_equal(value.get<std::uint64_t>(), max)
+                             : std::cmp_greater_equal(value.get<std::int64_t>(), min) &&
+                                   std::cmp_less_equal(value.get<std::int64_t>(), max);
+    if (!inRange) return Invalid(key, fmt::format("must be from {} to {}", min, max));
+    field = value.get<T>();
+  }
+
   // Records that the value under key is not acceptable; the load fails with this message.
   void Invalid(std::string_view key, std::string_view why);
   [[nodiscard]] bool Failed() const { return !findings_->error.empty(); }

@@ -13,10 +13,7 @@ struct RuntimeSection {
   int framesPerSecond = 60;
 
   void Read(SettingsReader& reader) {
-    reader.Read("framesPerSecond", framesPerSecond);
-    if (framesPerSecond < 1 || framesPerSecond > MAX_FRAMES_PER_SECOND) {
-      reader.Invalid("framesPerSecond", fmt::format("must be from 1 to {}", MAX_FRAMES_PER_SECOND));
-    }
+    reader.ReadInRange("framesPerSecond", framesPerSecond, 1, MAX_FRAMES_PER_SECOND);
   }
 };
 

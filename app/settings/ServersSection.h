@@ -31,14 +31,13 @@ struct EmbeddedServerRecord {
 
   void Read(SettingsReader& reader) {
     reader.Read("enabled", enabled);
-    reader.Read("port", port);
+    reader.ReadInRange("port", port, 0, 65535);
     reader.Read("down", down);
     reader.Read("remoteConfigFile", remoteConfigFile);
     reader.Read("remoteConfigTemplate", remoteConfigTemplate);
     reader.Read("conditions", conditions);
     reader.Read("consentFile", consentFile);
     reader.Read("validUser", validUser);
-    if (port < 0 || port > 65535) reader.Invalid("port", "must be a port from 0 to 65535");
   }
 };
 

@@ -43,15 +43,13 @@ struct WindowSection {
   SafeAreaRecord safeArea;
 
   void Read(SettingsReader& reader) {
-    reader.Read("width", width);
-    reader.Read("height", height);
+    reader.ReadInRange("width", width, 0, MAX_SIDE);
+    reader.ReadInRange("height", height, 0, MAX_SIDE);
     reader.Read("renderer", renderer);
     reader.Read("haptics", haptics);
-    reader.Read("headlessWidth", headlessWidth);
-    reader.Read("headlessHeight", headlessHeight);
+    reader.ReadInRange("headlessWidth", headlessWidth, 1, MAX_SIDE);
+    reader.ReadInRange("headlessHeight", headlessHeight, 1, MAX_SIDE);
     reader.Read("safeArea", safeArea);
-    if (width < 0 || width > MAX_SIDE) reader.Invalid("width", fmt::format("must be from 0 to {}", MAX_SIDE));
-    if (height < 0 || height > MAX_SIDE) reader.Invalid("height", fmt::format("must be from 0 to {}", MAX_SIDE));
     if ((width == 0) != (height == 0)) reader.Invalid("height", "give both width and height, or neither");
     if (renderer != "automatic" && renderer != "software" && renderer != "accelerated") {
       reader.Invalid("renderer", "must be \"automatic\", \"software\" or \"accelerated\"");
@@ -59,8 +57,6 @@ struct WindowSection {
     if (haptics != "shake" && haptics != "log" && haptics != "off") {
       reader.Invalid("haptics", "must be \"shake\", \"log\" or \"off\"");
     }
-    if (headlessWidth < 1 || headlessWidth > MAX_SIDE) reader.Invalid("headlessWidth", "must be a positive size");
-    if (headlessHeight < 1 || headlessHeight > MAX_SIDE) reader.Invalid("headlessHeight", "must be a positive size");
   }
 };
 

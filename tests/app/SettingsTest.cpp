@@ -43,6 +43,25 @@ TEST_F(SettingsTest, SyntaxErrorNamesFileLineAndColumn) {
   }
 }
 
+// A syntax error inside a text (such as the pass phrase) names the place, never the text read.
+TEST_F(SettingsTest, SyntaxErrorDoesNotQuoteTheText) {
+  const std::string phrase = "correct horse battery";
+  const std::string texts[] = {
+      "{\"kit\": {\"passDefault\": \"" + phrase + "\x01staple\"}}",
+      "{\"kit\": {\"passDefault\": \"" + phrase + "}",
+      "{\"kit\": {\"passDefault\": \"" + phrase + "\\q\"}}",
+      "{\"kit\": {\"passDefault\": \"" + phrase + "\" \"x\"}}",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const auto parsed = Settings::Parse(text, "s.json");
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.ErrorMessage().rfind("s.json:1:", 0), 0u) << parsed.ErrorMessage();
+    EXPECT_EQ(parsed.ErrorMessage().find("horse"), std::string::npos) << parsed.ErrorMessage();
+    EXPECT_EQ(parsed.ErrorMessage().find("last read"), std::string::npos) << parsed.ErrorMessage();
+  }
+}
+
 TEST_F(SettingsTest, WrongValuesNameTheKey) {
   struct Row {
     const char* text;
@@ -53,7 +72,12 @@ TEST_F(SettingsTest, WrongValuesNameTheKey) {
       {R"({"runtime": 5})", "s.json: runtime: expected an object"},
       {R"({"runtime": {"framesPerSecond": "60"}})", "s.json: runtime.framesPerSecond: expected a whole number"},
       {R"({"runtime": {"framesPerSecond": 2.5}})", "s.json: runtime.framesPerSecond: expected a whole number"},
-      {R"({"runtime": {"framesPerSecond": 5000000000}})", "s.json: runtime.framesPerSecond: expected a whole number"},
+      // Beyond 32 bits the message still gives the setting's own range, not the type's.
+      {R"({"runtime": {"framesPerSecond": 5000000000}})", "s.json: runtime.framesPerSecond: must be from 1 to 1000"},
+      {R"({"runtime": {"framesPerSecond": -99999999999}})", "s.json: runtime.framesPerSecond: must be from 1 to 1000"},
+      {R"({"runtime": {"framesPerSecond": 1001}})", "s.json: runtime.framesPerSecond: must be from 1 to 1000"},
+      {R"({"servers": {"embedded": {"port": 70000}}})", "s.json: servers.embedded.port: must be from 0 to 65535"},
+      {R"({"window": {"width": 99999999999, "height": 10}})", "s.json: window.width: must be from 0 to"},
       {R"({"runtime": {"framesPerSecond": 0}})", "s.json: runtime.framesPerSecond: must be from 1 to 1000"},
       {R"({"window": {"renderer": "vulkan"}})", "s.json: window.renderer: must be \"automatic\", \"software\" or \"accelerated\""},
       {R"({"window": {"haptics": "buzz"}})", "s.json: window.haptics: must be"},
