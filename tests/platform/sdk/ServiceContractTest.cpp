@@ -1,6 +1,7 @@
 // What every implementation of a platform service promises its callers, run over the desktop
 // stand-in and the shared test double, so that a test written against the double holds for the game.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/DataDirectory.h"
+#include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/AudioOutput.h"
@@ -27,12 +29,14 @@
 #include "platform/sdk/DesktopHaptics.h"
 #include "platform/sdk/DesktopNativePopups.h"
 #include "platform/sdk/DesktopRemoteConfig.h"
+#include "platform/sdk/JsonLinesFile.h"
 #include "platform/sdk/Haptics.h"
 #include "support/EngineFixture.h"
 #include "support/FakeFirebaseApp.h"
 #include "support/FakeHaptics.h"
 #include "support/FakeRemoteConfig.h"
 #include "support/PollUntil.h"
+#include "support/RecordingAnalytics.h"
 #include "support/ScriptedAdvertisingIdPlugin.h"
 #include "support/ScriptedNativePopups.h"
 #include "support/TempDirectory.h"
@@ -61,12 +65,6 @@ std::string NameOf(const ::testing::TestParamInfo<Implementation<Subject>>& info
 
 // --- Slots: every service goes back to its default on Engine::Reset ----------------------------
 
-class RecordingAnalytics final : public IFirebaseAnalytics {
- public:
-  void LogEvent(std::string name, std::vector<AnalyticsParameter>) override { names.push_back(std::move(name)); }
-  std::vector<std::string> names;
-};
-
 TEST(ServiceSlotTest, InstalledServiceIsCurrentUntilTheRuntimeResets) {
   struct Row {
     const char* name;
@@ -85,7 +83,7 @@ TEST(ServiceSlotTest, InstalledServiceIsCurrentUntilTheRuntimeResets) {
        [] { return std::shared_ptr<void>(IFirebaseApp::Current()); }},
       {"remote config", [] { auto s = std::make_shared<test::FakeRemoteConfig>(); IRemoteConfigService::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(IRemoteConfigService::Current()); }},
-      {"analytics", [] { auto s = std::make_shared<RecordingAnalytics>(); IFirebaseAnalytics::Install(s); return std::shared_ptr<void>(s); },
+      {"analytics", [] { auto s = std::make_shared<test::RecordingAnalytics>(); IFirebaseAnalytics::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(IFirebaseAnalytics::Current()); }},
       {"sound output", [] { auto s = std::make_shared<NullAudioBackend>(); AudioOutput::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(AudioOutput::Current()); }},
@@ -399,6 +397,94 @@ INSTANTIATE_TEST_SUITE_P(
                                            });
                                          }}),
     NameOf<MakeRemoteConfig>);
+
+// --- Analytics --------------------------------------------------------------------------------
+
+// Each recorded event as "name(param=value, ...)", in order.
+struct AnalyticsSubject {
+  std::shared_ptr<IFirebaseAnalytics> analytics;
+  std::function<std::vector<std::string>()> recorded;
+  std::shared_ptr<TempDirectory> directory;  // the desktop service's files
+};
+
+class AnalyticsContract : public ::testing::TestWithParam<Implementation<AnalyticsSubject>> {
+ protected:
+  void SetUp() override { Debug::ClearSinks(); }  // the desktop service logs each violation
+  void TearDown() override { Debug::AddSink(std::make_shared<ConsoleLogSink>()); }
+};
+
+std::string Describe(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters) {
+  std::string text = name + "(";
+  for (std::size_t i = 0; i < parameters.size(); ++i) text += (i ? ", " : "") + parameters[i].first + "=" + parameters[i].second;
+  return text + ")";
+}
+
+TEST_P(AnalyticsContract, EventsAreKeptInOrderAfterTheServiceLimitsWithEveryViolationRecorded) {
+  const AnalyticsSubject subject = GetParam().make();
+  subject.analytics->LogEvent("level_complete", {AnalyticsParameter(IFirebaseAnalytics::PARAMETER_ITEM_ID, 3),
+                                                 AnalyticsParameter("game_id", "com.example.sixths")});
+  subject.analytics->LogEvent("1st_event", {});
+  subject.analytics->LogEvent("ad_impression", {AnalyticsParameter("firebase_screen", "home"), AnalyticsParameter("placement", 1.5)});
+  const std::vector<std::string> expected = {
+      "level_complete(item_id=3, game_id=com.example.sixths)",
+      "analytics_error(error_code=2, error_value=1st_event)",
+      "analytics_error(error_code=14, error_value=firebase_screen)",
+      "ad_impression(placement=1.5)",
+  };
+  EXPECT_EQ(subject.recorded(), expected);
+}
+
+std::string ValueText(const AnalyticsParameter::Value& value) {
+  if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+  if (const auto* number = std::get_if<double>(&value)) return fmt::format("{}", *number);
+  return std::get<std::string>(value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, AnalyticsContract,
+    ::testing::Values(
+        Implementation<AnalyticsSubject>{
+            "Desktop",
+            [] {
+              auto directory = std::make_shared<TempDirectory>();
+              auto analytics = std::make_shared<DesktopFirebaseAnalytics>(directory->Path());
+              return AnalyticsSubject{analytics,
+                                      [analytics] {
+                                        analytics->Flush();
+                                        std::vector<std::string> recorded;
+                                        for (const auto& event : JsonLinesFile::ReadAll(analytics->EventsPath())) {
+                                          std::vector<std::pair<std::string, std::string>> parameters;
+                                          for (const auto& parameter : event["params"]) {
+                                            const auto& value = parameter["value"];
+                                            parameters.emplace_back(parameter["name"].get<std::string>(),
+                                                                    value.is_string() ? value.get<std::string>()
+                                                                    : value.is_number_integer() ? std::to_string(value.get<std::int64_t>())
+                                                                                                : fmt::format("{}", value.get<double>()));
+                                          }
+                                          recorded.push_back(Describe(event["name"].get<std::string>(), parameters));
+                                        }
+                                        return recorded;
+                                      },
+                                      directory};
+            }},
+        Implementation<AnalyticsSubject>{"Double",
+                                         [] {
+                                           auto analytics = std::make_shared<test::RecordingAnalytics>();
+                                           return AnalyticsSubject{analytics,
+                                                                   [analytics] {
+                                                                     std::vector<std::string> recorded;
+                                                                     for (const auto& event : analytics->Events()) {
+                                                                       std::vector<std::pair<std::string, std::string>> parameters;
+                                                                       for (const auto& parameter : event.parameters) {
+                                                                         parameters.emplace_back(parameter.name, ValueText(parameter.value));
+                                                                       }
+                                                                       recorded.push_back(Describe(event.name, parameters));
+                                                                     }
+                                                                     return recorded;
+                                                                   },
+                                                                   nullptr};
+                                         }}),
+    NameOf<AnalyticsSubject>);
 
 }  // namespace
 }  // namespace sixths
