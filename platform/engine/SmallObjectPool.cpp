@@ -1,6 +1,5 @@
 #include "platform/engine/SmallObjectPool.h"
 
-
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SIXTHS_POOL_DISABLED 1
 #elif defined(__has_feature)
@@ -58,6 +57,14 @@ void* SmallObjectPool::Allocate(std::size_t size) {
   }
 #endif
   return ::operator new(size);
+}
+
+bool SmallObjectPool::IsPooling() noexcept {
+#ifdef SIXTHS_POOL_DISABLED
+  return false;
+#else
+  return true;
+#endif
 }
 
 void SmallObjectPool::Deallocate(void* ptr, std::size_t size) noexcept {

@@ -17,6 +17,8 @@ class SmallObjectPool {
   // size is the exact size later passed to Deallocate (as a sized operator delete receives it).
   [[nodiscard]] static void* Allocate(std::size_t size);
   static void Deallocate(void* ptr, std::size_t size) noexcept;
+  // False in sanitizer builds, where every block comes from the global allocator.
+  [[nodiscard]] static bool IsPooling() noexcept;
 
   // A standard allocator over the pool, for std::allocate_shared and the like.
   template <typename T>

@@ -9,6 +9,7 @@
 #include "platform/render/NullRenderBackend.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/SdlRenderBackend.h"
+#include "support/Display.h"
 #include "support/EngineFixture.h"
 
 namespace sixths {
@@ -45,6 +46,7 @@ TEST_F(RenderScriptCommandsTest, MalformedCommandsAndHeadlessScreenshotsAreRefus
 }
 
 TEST_F(RenderScriptCommandsTest, ScreenshotsAreWrittenAndFailuresReported) {
+  SIXTHS_SKIP_WITHOUT_DISPLAY();
   SdlRenderBackend backend;
   WindowOptions options;
   options.width = 200;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "SixthsProcess.h"
+#include "support/Display.h"
 #include "support/TempDirectory.h"
 
 namespace sixths {
@@ -38,7 +39,7 @@ std::vector<TraceLine> TraceLines(const std::string& err) {
 }
 
 TEST(StartupTraceTest, EveryStepToTheFirstFrameIsTimedInOrder) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display: the test command runs under xvfb-run";
+  SIXTHS_SKIP_WITHOUT_DISPLAY();
   TempDirectory data;
   const ProcessOutcome outcome =
       RunSixths({"--data-dir", data.Path().string(), "--window", "270x585", "--seconds", "0.3", "--trace-startup"});

@@ -12,6 +12,7 @@
 
 #include "SixthsProcess.h"
 #include "platform/render/PngFile.h"
+#include "support/Display.h"
 #include "support/TempDirectory.h"
 
 namespace sixths {
@@ -76,7 +77,7 @@ bool IsEmptySixth(Colour c) { return c.r < 90 && c.g < 90 && c.b < 130; }
 class WindowPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display: the test command runs under xvfb-run";
+    SIXTHS_SKIP_WITHOUT_DISPLAY();
     // A returning player, so that every slot takes taps from the start and a clearing does not
     // bring up the one-time hint over the board.
     ASSERT_EQ(Run({"prefs", "set", "isTutorialShowed", "1", "--int"}).exitCode, 0);

@@ -41,7 +41,24 @@ TEST(SmallObjectPoolTest, LiveBlocksAreAlignedAndKeepTheirBytes) {
   }
 }
 
-// Blocks made on a worker thread may be freed on the main thread and reused there.
+constexpr const char* POOL_OFF =
+    "the pool is off in sanitizer builds: every block comes from the global allocator, which the "
+    "sanitizer checks instead";
+
+// A freed block is what the next request of its size class gets, for any size inside the class.
+TEST(SmallObjectPoolTest, FreedBlocksAreHandedOutAgain) {
+  if (!SmallObjectPool::IsPooling()) GTEST_SKIP() << POOL_OFF;
+  for (const std::size_t size : {std::size_t{8}, std::size_t{48}, SmallObjectPool::MAX_SIZE}) {
+    SCOPED_TRACE(testing::Message() << "size " << size);
+    void* first = SmallObjectPool::Allocate(size);
+    SmallObjectPool::Deallocate(first, size);
+    void* again = SmallObjectPool::Allocate(size - (size > SmallObjectPool::GRANULE ? 1 : 0));
+    EXPECT_EQ(again, first);
+    SmallObjectPool::Deallocate(again, size);
+  }
+}
+
+// Blocks made on a worker thread may be freed on the main thread and are reused there.
 TEST(SmallObjectPoolTest, BlocksFreedOnAnotherThreadAreReusable) {
   constexpr std::size_t SIZE = 48;
   std::vector<void*> blocks;
@@ -55,6 +72,9 @@ TEST(SmallObjectPoolTest, BlocksFreedOnAnotherThreadAreReusable) {
     void* block = SmallObjectPool::Allocate(SIZE);
     std::memset(block, 0x5a, SIZE);
     again.push_back(block);
+  }
+  if (SmallObjectPool::IsPooling()) {
+    EXPECT_EQ(std::set<void*>(again.begin(), again.end()), std::set<void*>(blocks.begin(), blocks.end()));
   }
   for (void* block : again) SmallObjectPool::Deallocate(block, SIZE);
 }

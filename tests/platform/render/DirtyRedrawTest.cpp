@@ -12,6 +12,7 @@
 #include "platform/render/DirtyRegion.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/SdlRenderBackend.h"
+#include "support/Display.h"
 
 namespace sixths {
 namespace {
@@ -73,6 +74,7 @@ void DrawStep(SdlRenderBackend& backend, int step) {
 class DirtyRedrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SIXTHS_SKIP_WITHOUT_DISPLAY();
     WindowOptions options;
     options.width = 360;
     options.height = 640;

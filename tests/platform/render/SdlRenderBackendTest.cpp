@@ -13,6 +13,7 @@
 
 #include "platform/render/NullRenderBackend.h"
 #include "platform/render/PngFile.h"
+#include "support/Display.h"
 #include "support/ScopedEnv.h"
 
 namespace sixths {
@@ -47,6 +48,7 @@ Sprite Piece(Rgba colour) {
 class SdlRenderBackendTest : public ::testing::TestWithParam<RendererChoice> {
  protected:
   void SetUp() override {
+    SIXTHS_SKIP_WITHOUT_DISPLAY();
     WindowOptions options;
     options.width = 360;
     options.height = 780;

@@ -22,6 +22,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
+#include "support/Display.h"
 #include "support/EngineFixture.h"
 
 namespace sixths {
@@ -41,6 +42,7 @@ class SdlScrollListTest : public testing::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
+    SIXTHS_SKIP_WITHOUT_DISPLAY();
     Input::Reset();
     Screen::Reset();
     WindowOptions options;

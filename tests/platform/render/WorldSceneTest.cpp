@@ -20,6 +20,7 @@
 #include "platform/render/PngFile.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/Display.h"
 #include "support/EngineFixture.h"
 
 namespace sixths {
@@ -60,6 +61,7 @@ class WorldSceneTest : public testing::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
+    SIXTHS_SKIP_WITHOUT_DISPLAY();
     Input::Reset();
     Screen::Reset();
     WindowOptions options;
