@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "app/Settings.h"
 #include "game/GameFeedback.h"
 #include "game/MainController.h"
+#include "game/ScreenFade.h"
 #include "game/Slot.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -29,11 +32,15 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/Tween.h"
 #include "platform/graphics/Screen.h"
 #include "platform/render/FrameDriver.h"
 #include "platform/render/NullAudioBackend.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/sdk/DesktopNativePopups.h"
+#include "platform/sdk/IRemoteConfigService.h"
+#include "bench/ChildProcess.h"
 
 namespace sixths {
 namespace {
@@ -179,6 +186,7 @@ void BM_ScreenFrame(benchmark::State& state) {
   Engine::Reset();
   PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
   PlayerPrefs::SetInt("isTutorialShowed", 1);
+  (void)IRemoteConfigService::Current();  // made on the main thread, as the application does
   SdlRenderBackend backend;
   if (!OpenFrameWindow(backend, state)) return;
   NullAudioBackend audio;
@@ -300,6 +308,196 @@ long ResidentKiB(pid_t pid) {
   }
   return -1;
 }
+
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The frames in which a screen comes and goes, at 1080 × 2340 on the software path: its 0.3 s fade
+// (home, pause, hint), its text popping in (out of moves, level complete) or a kit popup appearing
+// and closing, then the board again. Each iteration is one cycle of 60 frames, 30 with the screen
+// and 30 after; the counters are the mean and the largest CPU time of a frame. Args as
+// BM_ScreenFrame.
+void BM_ScreenTransitionFrames(benchmark::State& state) {
+  constexpr int FRAMES_EACH_WAY = 30;
+  auto file = Settings::DefaultFile();
+  auto settings = file ? Settings::Load(file.Value()) : Result<Settings>(Error{file.ErrorMessage()});
+  if (!settings) {
+    state.SkipWithError(settings.ErrorMessage().c_str());
+    return;
+  }
+  Engine::Reset();
+  PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
+  PlayerPrefs::SetInt("isTutorialShowed", 1);
+  (void)IRemoteConfigService::Current();  // made on the main thread, as the application does
+  SdlRenderBackend backend;
+  if (!OpenFrameWindow(backend, state)) return;
+  NullAudioBackend audio;
+  double worst = 0, total = 0;
+  long long frames = 0;
+  {
+    FrameDriver driver(backend, audio);
+    driver.SetPacing(false);
+    SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
+    SceneManager::LoadScene(GameScene::NAME);
+    for (int i = 0; i < 40; ++i) driver.RunFrame();
+    MainController& controller = *MainController::instance;
+    controller.homeScreenObj->SetActive(false);
+    GameObject* hint = nullptr;
+    for (GameFeedback* feedback : Object::FindObjectsOfType<GameFeedback>()) hint = feedback->hintScreenObj.Get();
+    const int screen = static_cast<int>(state.range(0));
+    GameObject* faded = screen == 0 ? controller.homeScreenObj.Get() : screen == 2 ? controller.pauseScreenObj.Get()
+                                                                 : screen == 3 ? hint : nullptr;
+    GameObject* popped = screen == 4 ? controller.outofMoveObj.Get() : screen == 5 ? controller.levelCompleteObj.Get() : nullptr;
+    auto show = [&] {
+      if (faded) ScreenFade::FadeIn(faded);
+      if (popped) {
+        popped->SetActive(true);
+        if (Transform* text = popped->transform()->Find(MainController::POP_TEXT_CHILD)) {
+          text->SetLocalScale(Vector3::zero());
+          Tween::Scale(text, 1.f, MainController::TEXT_POP_TIME).SetEase(controller.textEase);
+        }
+      }
+      if (screen == 6) {
+        NativePopup popup;
+        popup.title = "Connection";
+        popup.message = "Please check your connection and try again.";
+        popup.AddButton("Retry", nullptr).AddButton("Later", nullptr);
+        DesktopNativePopups::Shared().Show(std::move(popup));
+      }
+    };
+    auto hide = [&] {
+      if (faded) ScreenFade::FadeOut(faded);
+      if (popped) popped->SetActive(false);
+      if (screen == 6) DesktopNativePopups::Shared().Clear();
+    };
+    auto timedFrames = [&] {
+      for (int i = 0; i < FRAMES_EACH_WAY; ++i) {
+        const double before = ProcessCpuMs();
+        driver.RunFrame();
+        const double spent = ProcessCpuMs() - before;
+        worst = std::max(worst, spent);
+        total += spent;
+        ++frames;
+      }
+    };
+    show();  // a first cycle rasterises every look of the screen
+    for (int i = 0; i < 2 * FRAMES_EACH_WAY; ++i) driver.RunFrame();
+    hide();
+    for (int i = 0; i < 2 * FRAMES_EACH_WAY; ++i) driver.RunFrame();
+    worst = 0;
+    for (auto _ : state) {
+      show();
+      timedFrames();
+      hide();
+      timedFrames();
+    }
+    DesktopNativePopups::Shared().Clear();
+  }
+  state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0;
+  state.counters["worst_frame_ms"] = worst;
+  Engine::Reset();
+  PlayerPrefs::UseStore(nullptr);
+}
+BENCHMARK(BM_ScreenTransitionFrames)->DenseRange(0, 6)->Iterations(20)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+long ResidentKiBOfSelf() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// The home screen's 36,000 frames (ten minutes at 60 Hz) drawn back to back at 1080 × 2340 on the
+// software path: resident memory after the first tenth and at the end, and the pictures rasterised
+// after the first tenth (none for a screen that only turns and shakes its pictures). The CI test
+// HomeScreenMemoryTest runs a shorter version in a smaller window.
+void BM_HomeScreenFramesMemory(benchmark::State& state) {
+  constexpr int FRAMES = 36000;
+  auto file = Settings::DefaultFile();
+  auto settings = file ? Settings::Load(file.Value()) : Result<Settings>(Error{file.ErrorMessage()});
+  if (!settings) {
+    state.SkipWithError(settings.ErrorMessage().c_str());
+    return;
+  }
+  Engine::Reset();
+  PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
+  PlayerPrefs::SetInt("isTutorialShowed", 1);
+  (void)IRemoteConfigService::Current();  // made on the main thread, as the application does
+  SdlRenderBackend backend;
+  if (!OpenFrameWindow(backend, state)) return;
+  NullAudioBackend audio;
+  {
+    FrameDriver driver(backend, audio);
+    driver.SetPacing(false);
+    SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
+    SceneManager::LoadScene(GameScene::NAME);
+    for (auto _ : state) {
+      for (int i = 0; i < FRAMES / 10; ++i) driver.RunFrame();
+      const long atTenth = ResidentKiBOfSelf();
+      const std::uint64_t rasterised = backend.SpritesRasterised();
+      for (int i = FRAMES / 10; i < FRAMES; ++i) driver.RunFrame();
+      const long atEnd = ResidentKiBOfSelf();
+      state.counters["rss_tenth_MiB"] = static_cast<double>(atTenth) / 1024.0;
+      state.counters["rss_end_MiB"] = static_cast<double>(atEnd) / 1024.0;
+      state.counters["growth_KiB"] = static_cast<double>(atEnd - atTenth);
+      state.counters["rasterised_after_tenth"] = static_cast<double>(backend.SpritesRasterised() - rasterised);
+    }
+    state.counters["sprite_texture_KiB"] = static_cast<double>(backend.SpriteTextureBytes()) / 1024.0;
+  }
+  Engine::Reset();
+  PlayerPrefs::UseStore(nullptr);
+}
+BENCHMARK(BM_HomeScreenFramesMemory)->Iterations(1)->Unit(benchmark::kSecond)->MeasureProcessCPUTime();
+
+// Resident memory after 20 s on the home screen at 1080 × 2340 (software path), against the bare
+// window (one frame with one text line, presented at 60 Hz) of the same size for as long: both
+// pinned to the same processors, in turn, twice after a warm-up pair; medians and their ratio.
+void BM_HomeScreenMemoryVsBare(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("needs a display: run under xvfb-run");
+    return;
+  }
+  constexpr int RUNS = 2;
+  constexpr double TARGET = 2.0;
+  const auto data = std::filesystem::temp_directory_path() / "sixths-bench-home-memory";
+  const std::vector<int> cpus = bench::BenchCpus();
+  auto residentAfter = [&](const std::filesystem::path& program, const std::vector<std::string>& args) -> double {
+    std::filesystem::remove_all(data);
+    bench::ChildProcess child;
+    if (!child.Start(program, args, cpus) || !child.WaitForLine("Window: first frame on screen")) return -1;
+    std::this_thread::sleep_until(child.started() + std::chrono::seconds(20));
+    const long kib = ResidentKiB(child.pid());
+    child.Stop();
+    return static_cast<double>(kib) / 1024.0;
+  };
+  const auto bare = bench::BinaryDirectory() / "bare_window";
+  const std::vector<std::string> bareArgs{"--window", "1080x2340", "--renderer", "software"};
+  const std::vector<std::string> sixthsArgs{"--data-dir", data.string(), "--window", "1080x2340"};
+  for (auto _ : state) {
+    std::vector<double> bareValues, sixthsValues;
+    for (int run = -1; run < RUNS; ++run) {
+      const double b = residentAfter(bare, bareArgs);
+      const double s = residentAfter(SixthsBinary(), sixthsArgs);
+      if (b <= 0 || s <= 0) {
+        state.SkipWithError(b <= 0 ? "the bare window failed" : "sixths failed");
+        return;
+      }
+      if (run < 0) continue;
+      bareValues.push_back(b);
+      sixthsValues.push_back(s);
+    }
+    const double bareMedian = bench::Median(bareValues), sixthsMedian = bench::Median(sixthsValues);
+    state.counters["bare_MiB"] = bareMedian;
+    state.counters["sixths_MiB"] = sixthsMedian;
+    state.counters["ratio"] = sixthsMedian / bareMedian;
+    state.counters["target"] = TARGET;
+  }
+}
+BENCHMARK(BM_HomeScreenMemoryVsBare)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Resident memory of a running game: started, past the home screen, pieces placed, after 3 s,
 // in the default window (arg 0) and at a full 1080 × 2340 (arg 1).

@@ -28,6 +28,7 @@ class IFramePainter {
   [[nodiscard]] virtual PixelSize OutputSize() = 0;
   virtual void Trim(long long frame) = 0;
   [[nodiscard]] virtual std::size_t SpriteBytes() const = 0;
+  [[nodiscard]] virtual std::uint64_t SpritesRasterised() const = 0;
   // What the window shows can no longer be trusted (exposed, resized, restored): the next frame is
   // drawn and shown whole. Painters that draw every frame whole have nothing to do.
   virtual void ContentLost() = 0;

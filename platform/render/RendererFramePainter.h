@@ -33,6 +33,7 @@ class RendererFramePainter final : public IFramePainter {
   [[nodiscard]] PixelSize OutputSize() override;
   void Trim(long long frame) override;
   [[nodiscard]] std::size_t SpriteBytes() const override { return sprites_.Bytes(); }
+  [[nodiscard]] std::uint64_t SpritesRasterised() const override { return sprites_.Rasterised(); }
   void ContentLost() override {}
 
  private:

@@ -428,6 +428,8 @@ void SdlRenderBackend::InvalidateFrame() {
   if (painter_) painter_->ContentLost();
 }
 
+std::uint64_t SdlRenderBackend::SpritesRasterised() const { return painter_ ? painter_->SpritesRasterised() : 0; }
+
 std::size_t SdlRenderBackend::SpriteTextureBytes() const { return painter_ ? painter_->SpriteBytes() : 0; }
 
 }  // namespace sixths

@@ -61,6 +61,8 @@ class SdlRenderBackend final : public IRenderBackend {
   // Resized event follows through PollEvents.
   void ResizeWindow(int width, int height);
   [[nodiscard]] std::size_t SpriteTextureBytes() const;
+  // Sprite pictures rasterised since the window opened: a screen at rest adds none.
+  [[nodiscard]] std::uint64_t SpritesRasterised() const;
   // Forgets what the window shows: the next frame is drawn and shown whole, as after an expose.
   // (Frames otherwise redraw only what changed since the last one.)
   void InvalidateFrame();

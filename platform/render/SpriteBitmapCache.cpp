@@ -40,6 +40,7 @@ SpriteBitmapCache::Found SpriteBitmapCache::Get(const SpriteTextureKey& key) {
   entry.bitmap = SpanBitmap::FromStraight(ShapeRasterizer::Rasterize(request), key.tint);
   entry.lastUsed = frame_;
   bytes_ += entry.bitmap.Bytes();
+  ++rasterised_;
   auto [it, inserted] = entries_.emplace(key, std::move(entry));
   (void)inserted;
   lastSized_[Sizeless(key)] = key;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/render/SpanBitmap.h"
@@ -32,6 +33,8 @@ class SpriteBitmapCache {
   void Trim(long long frame);
   [[nodiscard]] std::size_t Bytes() const { return bytes_; }
   [[nodiscard]] std::size_t Count() const { return entries_.size(); }
+  // Bitmaps rasterised since the cache was made (a screen at rest should add none).
+  [[nodiscard]] std::uint64_t Rasterised() const { return rasterised_; }
 
  private:
   struct Entry {
@@ -45,6 +48,7 @@ class SpriteBitmapCache {
   // The size each look was last drawn at, for stretching when the budget is spent.
   std::unordered_map<SpriteTextureKey, SpriteTextureKey, SpriteTextureKeyHash> lastSized_;
   std::size_t bytes_ = 0;
+  std::uint64_t rasterised_ = 0;
   long long frame_ = 0;
   std::chrono::steady_clock::duration spent_{};
 };

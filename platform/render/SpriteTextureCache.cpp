@@ -78,6 +78,7 @@ const SpriteTextureCache::Texture* SpriteTextureCache::Get(const SpriteTextureKe
     }
   }
   bytes_ += entry.bytes;
+  ++rasterised_;
   auto [it, inserted] = entries_.emplace(key, entry);
   (void)inserted;
   return it->second.texture.texture ? &it->second.texture : nullptr;

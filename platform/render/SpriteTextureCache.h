@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/graphics/ShapeDesc.h"
@@ -62,6 +63,8 @@ class SpriteTextureCache {
   void Clear();
 
   [[nodiscard]] std::size_t Bytes() const { return bytes_; }
+  // Textures rasterised since the cache was made.
+  [[nodiscard]] std::uint64_t Rasterised() const { return rasterised_; }
   [[nodiscard]] std::size_t Count() const { return entries_.size(); }
 
   [[nodiscard]] static int QuantizeSize(float pixels);
@@ -78,6 +81,7 @@ class SpriteTextureCache {
   SDL_Renderer* renderer_;
   std::unordered_map<SpriteTextureKey, Entry, SpriteTextureKeyHash> entries_;
   std::size_t bytes_ = 0;
+  std::uint64_t rasterised_ = 0;
 };
 
 }  // namespace sixths

@@ -163,7 +163,6 @@ void SurfaceFramePainter::DrawSprite(const Sprite& sprite, const SpriteDraw& dra
 }
 
 bool SurfaceFramePainter::IsRestingAngle(const SpriteTextureKey& unturned, int angleTenths) {
-  if (angleTenths % BAKED_ANGLE_STEP_TENTHS == 0) return true;
   Angles& seen = angles_[unturned];
   if (seen.frame != frame_) {
     if (seen.frame == frame_ - 1) seen.before.swap(seen.now);
@@ -176,7 +175,8 @@ bool SurfaceFramePainter::IsRestingAngle(const SpriteTextureKey& unturned, int a
     if (angle == angleTenths) since = from;
   }
   seen.now.emplace_back(angleTenths, since);
-  return frame_ - since >= RESTING_FRAMES;
+  const bool lattice = angleTenths % BAKED_ANGLE_STEP_TENTHS == 0;
+  return frame_ - since >= (lattice ? LATTICE_RESTING_FRAMES : RESTING_FRAMES);
 }
 
 void SurfaceFramePainter::DrawText(const TextDraw& text) {

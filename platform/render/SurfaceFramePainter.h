@@ -40,13 +40,16 @@ class SurfaceFramePainter final : public IFramePainter {
   [[nodiscard]] PixelSize OutputSize() override;
   void Trim(long long frame) override;
   [[nodiscard]] std::size_t SpriteBytes() const override { return sprites_.Bytes(); }
+  [[nodiscard]] std::uint64_t SpritesRasterised() const override { return sprites_.Rasterised(); }
   void ContentLost() override { redrawAll_ = true; }
 
   // A picture turned to a whole multiple of this angle (every position of a sixth) gets a bitmap
-  // with the angle baked in at once; other angles only once they have rested RESTING_FRAMES frames.
-  // A picture that keeps turning is turned at draw time from its upright bitmap, so it never fills
-  // the cache with one bitmap per angle.
+  // with the angle baked in once it has been drawn there for LATTICE_RESTING_FRAMES frames; other
+  // angles after RESTING_FRAMES. A picture that keeps turning is turned at draw time from its
+  // upright bitmap, so it never fills the cache with one bitmap per angle (a slow spin passes each
+  // angle in a frame or two).
   static constexpr int BAKED_ANGLE_STEP_TENTHS = 300;
+  static constexpr int LATTICE_RESTING_FRAMES = 2;
   static constexpr int RESTING_FRAMES = 30;
   // Past this share of the frame, one redraw of everything is cheaper than many boxes.
   static constexpr double FULL_REDRAW_SHARE = 0.6;
