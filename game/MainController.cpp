@@ -7,6 +7,7 @@
 #include "game/GameConfig.h"
 #include "game/LevelGoal.h"
 #include "game/Prefs.h"
+#include "game/Saturating.h"
 #include "game/ScreenFade.h"
 #include "game/SavedDataCodec.h"
 #include "game/Slice.h"
@@ -96,7 +97,7 @@ int MainController::CurrentLevel() const { return Prefs::CurrentLevel(); }
 void MainController::SetCurrentLevel(int value) {
   Prefs::SetCurrentLevel(value);
   if (currentLevelText) currentLevelText->text = NumberText::ToText(value);
-  if (nextLevelText) nextLevelText->text = NumberText::ToText(value + 1);
+  if (nextLevelText) nextLevelText->text = NumberText::ToText(SaturatingAdd(value, 1));
 }
 
 float MainController::ProgressFill() const {
@@ -169,7 +170,7 @@ void MainController::LevelChange() {
   levelChangePending_ = false;
   onLevelChangeBegin();
   if (GameObject* screen = levelCompleteObj.Get()) screen->SetActive(false);
-  const int level = Prefs::CurrentLevel() + 1;
+  const int level = SaturatingAdd(Prefs::CurrentLevel(), 1);
   SetCurrentLevel(level);
   SetupNewGame();
   onLevelGameSetUp(level);

@@ -2,6 +2,7 @@
 
 #include "game/MainController.h"
 #include "game/Ring.h"
+#include "game/Saturating.h"
 #include "game/Slice.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -82,7 +83,7 @@ void Slot::Landing(const Placement& placement) {
   Tween::KillTweensOf(piece->transform(), true);
   piece->transform()->SetParent(image(), true);
   slices.emplace_back(piece->gameObject());
-  controller->SetScore(controller->Score() + placement.isAdded);
+  controller->SetScore(SaturatingAdd(controller->Score(), placement.isAdded));
   piece->AddScoreEffect();
   isLocked = false;
   if (CheckExplosion()) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "game/GameConfig.h"
@@ -114,6 +116,23 @@ TEST_F(MainControllerTest, StoredScoreAtTheGoalCompletesTheLevelDuringStartUp) {
   EXPECT_EQ(Prefs::CurrentScore(), 0);
   EXPECT_EQ(controller().fullScore, 207);
   EXPECT_FALSE(controller().levelCompleteObj->activeSelf());
+}
+
+// A stored level and score at the top of their range stay there instead of wrapping (undefined
+// behaviour, which the sanitizer build stops at).
+TEST_F(MainControllerTest, StoredValuesAtTheTopOfTheirRangeSaturate) {
+  constexpr int TOP = std::numeric_limits<int>::max();
+  PlayerPrefs::SetInt(Prefs::CURRENT_LEVEL_KEY, TOP);
+  PlayerPrefs::SetInt(Prefs::CURRENT_SCORE_KEY, TOP - 1);
+  StartGame();
+  EXPECT_EQ(controller().fullScore, TOP);
+  Deal({SliceType::Slice3, 0});
+  Place(0);
+  EXPECT_EQ(controller().Score(), TOP);
+  EXPECT_TRUE(controller().isLevelChangePending());
+  StepSeconds(MainController::LEVEL_CHANGE_DELAY);
+  EXPECT_EQ(Prefs::CurrentLevel(), TOP);
+  EXPECT_EQ(controller().Score(), 0);
 }
 
 TEST_F(MainControllerTest, ReachingTheGoalChangesTheLevelOnceOneSecondLater) {
