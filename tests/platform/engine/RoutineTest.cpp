@@ -342,12 +342,14 @@ TEST_F(RoutineTest, ARoutineThatDeactivatesOrDestroysItsOwnerEndsAtThatSuspensio
     Routine Body() {
       Witness witness{rec, "body"};
       co_await NextFrame{};
+      // Destroying the owner frees this behaviour: what the rest of the step needs is copied first.
+      EventRecorder* const recorder = rec;
       if (destroy) {
         Object::DestroyImmediate(gameObject());
       } else {
         gameObject()->SetActive(false);
       }
-      rec->Record("after");
+      recorder->Record("after");
       co_await NextFrame{};
       rec->Record("never");
     }
