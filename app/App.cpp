@@ -104,11 +104,11 @@ int App::Run() {
     // Autoplay starts from a fresh player every time and leaves the stored progress alone.
     PlayerPrefs::UseStore(nullptr);
   } else {
-    auto store = SqlitePrefsStore::Open(dataDirectory.Value() / SqlitePrefsStore::FILE_NAME);
-    if (!store) return Fail(store.ErrorMessage());
-    PlayerPrefs::UseStore(std::move(store).Value());
+    // The file opens on a thread of its own while the network services start and the window opens
+    // (a fresh file is milliseconds of writes and syncs); the scene, its first reader, waits for it.
+    const auto file = dataDirectory.Value() / SqlitePrefsStore::FILE_NAME;
+    prefsOpening_ = std::async(std::launch::async | std::launch::deferred, [file] { return SqlitePrefsStore::Open(file); });
   }
-  StartupTrace::Mark("preferences opened");
 
   auto network = NetworkServices::Start(settings.Value(), std::filesystem::absolute(settingsFile).parent_path());
   if (!network) {
@@ -120,6 +120,15 @@ int App::Run() {
   network.Value().reset();
   PlayerPrefs::UseStore(nullptr);
   return status;
+}
+
+Result<void> App::InstallPrefs() {
+  if (!prefsOpening_.valid()) return {};
+  auto store = prefsOpening_.get();
+  if (!store) return Error{store.ErrorMessage()};
+  PlayerPrefs::UseStore(std::move(store).Value());
+  StartupTrace::Mark("preferences opened");
+  return {};
 }
 
 int App::RunGame(const Settings& settings, NetworkServices& network) {
@@ -154,6 +163,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network) {
   // Without a window nothing draws the clearing effects' particles.
   ExplosionEffect::SetBuildsParts(!options_.headless);
   const QuitSignals signals;
+  if (auto prefs = InstallPrefs(); !prefs) return Fail(prefs.ErrorMessage());
   // A script drives the game like a developer at the keyboard: the developer keys are on for it.
   Settings sceneSettings = settings;
   if (options_.script) sceneSettings.application.developerKeys = true;

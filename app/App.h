@@ -4,11 +4,15 @@
 #pragma once
 
 #include <functional>
+#include <future>
+#include <memory>
 
 #include "app/GameScene.h"
 #include "app/NetworkServices.h"
 #include "app/Options.h"
 #include "app/Settings.h"
+#include "platform/engine/Result.h"
+#include "platform/engine/SqlitePrefsStore.h"
 
 namespace sixths {
 
@@ -33,9 +37,13 @@ class App {
   // called or SIGINT/SIGTERM arrives; then the quit path: OnApplicationQuit to every behaviour,
   // the world torn down (OnDisable, OnDestroy), the preferences saved.
   [[nodiscard]] int RunGame(const Settings& settings, NetworkServices& network);
+  // Waits for the preferences file that Run started opening and makes it the store; the error names
+  // the file. Nothing to do for autoplay, which plays without a file.
+  [[nodiscard]] Result<void> InstallPrefs();
 
   Options options_;
   SceneBuilder buildScene_;
+  std::future<Result<std::unique_ptr<SqlitePrefsStore>>> prefsOpening_;
 };
 
 }  // namespace sixths

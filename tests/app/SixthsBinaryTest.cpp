@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "SixthsProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDirectory.h"
@@ -117,8 +119,10 @@ TEST_F(SixthsBinaryTest, PrefsSetThenGet) {
 
 TEST_F(SixthsBinaryTest, CorruptPrefsFileStopsWithItsName) {
   const auto file = data_.WriteFile("prefs.db", std::string(4096, '\x5a'));
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"prefs", "list"}, {"prefs", "set", "k", "1"}, {"--headless", "--seconds", "1"}}) {
+  std::vector<std::vector<std::string>> runs{{"prefs", "list"}, {"prefs", "set", "k", "1"}, {"--headless", "--seconds", "1"}};
+  // In a window the file opens while the window does; the run still stops before the game starts.
+  if (std::getenv("DISPLAY") != nullptr) runs.push_back({"--window", "270x585", "--seconds", "1"});
+  for (const auto& args : runs) {
     SCOPED_TRACE(args.front() + " " + args.back());
     const auto outcome = Run(args);
     EXPECT_EQ(outcome.exitCode, 2);
