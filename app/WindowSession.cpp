@@ -1,5 +1,8 @@
 #include "app/WindowSession.h"
 
+#include <fmt/format.h>
+
+#include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/StartupTrace.h"
 #include "platform/engine/Time.h"
@@ -9,6 +12,8 @@
 #include "platform/render/NullRenderBackend.h"
 #include "platform/render/SdlAudioBackend.h"
 #include "platform/render/SdlRenderBackend.h"
+#include "platform/process/DesktopUrlOpener.h"
+#include "platform/sdk/DesktopNativePopups.h"
 #include "platform/sdk/Haptics.h"
 
 namespace sixths {
@@ -52,10 +57,31 @@ Result<std::unique_ptr<WindowSession>> WindowSession::Open(const Options& option
   session->driver_->SetFrameRate(settings.runtime.framesPerSecond);
   session->driver_->SetViewShake(&session->haptics_->Shake());
   session->scriptCommands_ = std::make_unique<RenderScriptCommands>(*session->backend_, session->driver_->input());
+  if (!options.headless) session->InstallUrlOpener();
   return session;
 }
 
+void WindowSession::InstallUrlOpener() {
+  // Without an opener on the desktop, addresses are only logged, as in headless runs.
+  const std::optional<DesktopUrlOpener> found = DesktopUrlOpener::FindOnPath();
+  if (!found) return;
+  auto open = [opener = *found](const std::string& url) {
+    if (const Result<void> opened = opener.Open(url); !opened) {
+      Debug::LogError(fmt::format("Application: cannot open URL {}: {}", url, opened.ErrorMessage()));
+      return;
+    }
+    Debug::Log(fmt::format("Application: open URL {} with {}", url, opener.program().string()));
+  };
+  Application::SetUrlOpener(open);
+  DesktopNativePopups::Shared().SetUrlOpener(open);
+  urlOpenerInstalled_ = true;
+}
+
 WindowSession::~WindowSession() {
+  if (urlOpenerInstalled_) {
+    Application::SetUrlOpener(nullptr);
+    DesktopNativePopups::Shared().SetUrlOpener(nullptr);
+  }
   IHaptics::Install(nullptr);
   AudioOutput::Install(nullptr);
   driver_.reset();

@@ -1,6 +1,6 @@
 // Everything between the game loop and the screen, built from the options and settings: the window
 // (or the null back-end with --headless), sound, the desktop haptics, the simulated safe area, the
-// frame driver and the window's script commands. App makes one for a game run and calls RunFrame in
+// frame driver, the window's script commands and, in a window, the desktop's opener for addresses. App makes one for a game run and calls RunFrame in
 // its loop; after the loop, Finish waits for screenshots still being written.
 #pragma once
 
@@ -45,6 +45,8 @@ class WindowSession {
 
  private:
   WindowSession() = default;
+  // Window builds open addresses (the rate button, store links) with the desktop's opener.
+  void InstallUrlOpener();
 
   std::unique_ptr<IRenderBackend> backend_;
   std::shared_ptr<IAudioBackend> audio_;
@@ -53,6 +55,7 @@ class WindowSession {
   std::unique_ptr<RenderScriptCommands> scriptCommands_;
   bool audioOpened_ = false;
   bool firstFrameLogged_ = false;
+  bool urlOpenerInstalled_ = false;
 };
 
 }  // namespace sixths

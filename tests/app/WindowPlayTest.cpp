@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <numbers>
 
 #include <fmt/format.h>
@@ -13,6 +14,8 @@
 #include "SixthsProcess.h"
 #include "platform/render/PngFile.h"
 #include "support/Display.h"
+#include "support/PollUntil.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDirectory.h"
 
 namespace sixths {
@@ -319,6 +322,23 @@ TEST_F(WindowPlayTest, TheBoardAndTheTopBarFitNarrowAndSquarishWindows) {
     const Colour beside = At(shot, {leftmost.x - 4, leftmost.y});
     EXPECT_LT(beside.b, 88) << "the pause button under the level circle: " << beside.r << "," << beside.g << "," << beside.b;
   }
+}
+
+// In a window the rate button hands the store page to the desktop's opener (found on PATH).
+TEST_F(WindowPlayTest, TheRateButtonOpensTheStorePageWithTheDesktopOpener) {
+  const auto bin = data_.Path() / "bin";
+  std::filesystem::create_directories(bin);
+  const auto opener = data_.WriteFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/opened\"\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  test::ScopedEnv path("PATH");
+  ::setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+  const ProcessOutcome outcome = Play("wait 0.6\nclick RateButton\nwait 0.5\nquit\n");
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("Application: open URL "), std::string::npos) << outcome.out;
+  ASSERT_TRUE(test::PollUntil([] {}, [&] { return std::filesystem::exists(bin / "opened"); }));
+  std::ifstream in(bin / "opened");
+  const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(line.find("/store/apps/details?id="), std::string::npos) << line;
 }
 
 TEST_F(WindowPlayTest, TheTopBarKeepsToTheSimulatedSafeArea) {
