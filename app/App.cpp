@@ -84,6 +84,14 @@ int App::Run() {
   StartupTrace::Mark("data directory ready");
 
   if (options_.prefs) return PrefsTool::Run(*options_.prefs, dataDirectory.Value(), stdout, stderr);
+  // One game per data directory: a second one would mix its progress with the first one's. Autoplay
+  // leaves the stored progress alone, so it needs no lock.
+  std::optional<DataDirectoryLock> directoryLock;
+  if (!options_.autoplay) {
+    auto locked = DataDirectoryLock::Acquire(dataDirectory.Value());
+    if (!locked) return Fail(locked.ErrorMessage());
+    directoryLock.emplace(std::move(locked).Value());
+  }
 
   std::filesystem::path settingsFile;
   if (options_.configFile) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "SixthsProcess.h"
+#include "platform/engine/DataDirectory.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDirectory.h"
 
@@ -128,6 +131,30 @@ TEST_F(SixthsBinaryTest, CorruptPrefsFileStopsWithItsName) {
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.err.find(file.string()), std::string::npos) << outcome.err;
   }
+}
+
+// While a game holds the data directory (here this test process), a second game is refused naming
+// the holder; the prefs tool keeps working beside it.
+TEST_F(SixthsBinaryTest, SecondGameOnTheSameDataDirectoryExitsTwo) {
+  ASSERT_EQ(Run({"prefs", "set", "current_level", "4"}).exitCode, 0);
+  {
+    auto held = DataDirectoryLock::Acquire(data_.Path());
+    ASSERT_TRUE(held) << held.ErrorMessage();
+    const auto second = Run({"--headless", "--seconds", "0.1"});
+    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_NE(second.err.find("the data directory " + data_.Path().string() + " is in use by another sixths (process " +
+                              std::to_string(getpid()) + ")"),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(Run({"prefs", "get", "current_level"}).out, "4\n");
+    EXPECT_EQ(Run({"prefs", "set", "current_level", "5"}).exitCode, 0);
+    EXPECT_EQ(Run({"prefs", "list"}).exitCode, 0);
+    // Autoplay leaves the stored progress alone and so may run beside it.
+    EXPECT_EQ(Run({"--autoplay", "1", "--seed", "1"}).exitCode, 0);
+  }
+  const auto afterwards = Run({"--headless", "--seconds", "0.1"});
+  EXPECT_EQ(afterwards.exitCode, 0) << afterwards.err;
+  EXPECT_EQ(Run({"prefs", "get", "current_level"}).out, "5\n");
 }
 
 TEST_F(SixthsBinaryTest, BadArgumentsExitTwo) {
