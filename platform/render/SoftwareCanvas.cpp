@@ -57,6 +57,32 @@ void KeepWhereInside(std::int64_t start, std::int64_t step, std::int64_t lowest,
   to = static_cast<int>(std::max(first, last));
 }
 
+// Premultiplied source pixels, each scaled by scale / 256 (256: as they are), over the row.
+void BlendRow(std::uint32_t* dst, const std::uint32_t* src, int count, std::uint32_t scale) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Two pixels per 64-bit half in 16-bit lanes; the same arithmetic as Scale and Over, so the
+  // pixels are identical to the scalar loop's.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i factor = _mm_set1_epi16(static_cast<short>(scale));
+  const __m128i full = _mm_set1_epi16(256);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(OPAQUE));
+  auto blend = [&](__m128i s, __m128i d) {
+    if (scale != 256) s = _mm_srli_epi16(_mm_mullo_epi16(s, factor), 8);
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), 8));
+  };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i low = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i high = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+  }
+#endif
+  for (; i < count; ++i) dst[i] = Over(scale == 256 ? src[i] : Scale(src[i], scale), dst[i]);
+}
+
 inline std::uint32_t Premultiplied(Rgba c) {
   const std::uint32_t a = c.a;
   return a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | (c.b * a / 255);
@@ -147,10 +173,8 @@ void SoftwareCanvas::Blit(const SpanBitmap& bitmap, int x, int y, std::uint8_t a
       const std::uint32_t* s = src + (from - x);
       if (run->opaque && alpha == 255) {
         std::memcpy(dst + from, s, static_cast<std::size_t>(to - from) * 4);
-      } else if (alpha == 255) {
-        for (int i = from; i < to; ++i) dst[i] = Over(*s++, dst[i]);
       } else {
-        for (int i = from; i < to; ++i) dst[i] = Over(Scale(*s++, scale), dst[i]);
+        BlendRow(dst + from, s, to - from, alpha == 255 ? 256u : scale);
       }
     }
   }

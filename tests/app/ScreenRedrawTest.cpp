@@ -1,0 +1,162 @@
+// The game's screens in a real window on the software path (under Xvfb), where each frame redraws
+// only what changed since the last: at moments of a session (the spinning home screen, its fade,
+// a piece in flight, a heavy view shake, the pause screen coming and going, a kit popup, a resize)
+// the frame is compared with the same frame drawn whole. A stale pixel anywhere fails the test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/GameScene.h"
+#include "app/Settings.h"
+#include "game/MainController.h"
+#include "game/Slot.h"
+#include "platform/engine/MemoryPrefsStore.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/render/FrameDriver.h"
+#include "platform/render/NullAudioBackend.h"
+#include "platform/render/PngFile.h"
+#include "platform/render/SdlRenderBackend.h"
+#include "platform/render/ViewShake.h"
+#include "platform/sdk/DesktopNativePopups.h"
+#include "platform/sdk/IRemoteConfigService.h"
+#include "platform/ui/UiInput.h"
+#include "support/EngineFixture.h"
+
+namespace sixths {
+namespace {
+
+class ScreenRedrawTest : public testing::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
+    PlayerPrefs::SetInt("isTutorialShowed", 1);
+    // The application sets its services up on the main thread before the scene, as here.
+    (void)IRemoteConfigService::Current();
+  }
+  void TearDown() override {
+    DesktopNativePopups::Shared().Clear();
+    PlayerPrefs::UseStore(nullptr);
+    EngineFixture::TearDown();
+  }
+
+  // The frame a screenshot asked for before `draw` runs, loaded back.
+  template <typename Draw>
+  RasterImage Shot(SdlRenderBackend& backend, const std::string& name, Draw draw) {
+    const auto dir = std::filesystem::temp_directory_path() / "sixths-screen-redraw";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / (name + ".png");
+    ScreenshotResult result = backend.RequestScreenshot(path.string());
+    draw();
+    EXPECT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(result.get().Ok()) << result.get().ErrorMessage();
+    std::string error;
+    RasterImage image = PngFile::Load(path.string(), &error);
+    EXPECT_EQ(error, "");
+    return image;
+  }
+
+  // Runs a frame as the game does (only changes redrawn), then draws the same state whole.
+  void CheckNextFrame(SdlRenderBackend& backend, FrameDriver& driver, const std::string& moment) {
+    SCOPED_TRACE(moment);
+    const RasterImage changed = Shot(backend, moment + "-changed", [&] { driver.RunFrame(); });
+    backend.InvalidateFrame();
+    const RasterImage whole = Shot(backend, moment + "-whole", [&] { driver.renderer().Draw(backend); });
+    ASSERT_EQ(changed.width, whole.width);
+    ASSERT_EQ(changed.height, whole.height);
+    int differing = 0;
+    for (std::size_t i = 0; i < whole.pixels.size(); ++i) differing += (changed.pixels[i] & 0xFFFFFFu) != (whole.pixels[i] & 0xFFFFFFu);
+    EXPECT_EQ(differing, 0) << "pixels left stale at " << moment;
+  }
+};
+
+TEST_F(ScreenRedrawTest, EveryMomentOfASessionMatchesItsWholeRedraw) {
+  auto file = Settings::DefaultFile();
+  ASSERT_TRUE(file.Ok()) << file.ErrorMessage();
+  auto settings = Settings::Load(file.Value());
+  ASSERT_TRUE(settings.Ok()) << settings.ErrorMessage();
+  SdlRenderBackend backend;
+  WindowOptions options;
+  options.width = 360;
+  options.height = 780;
+  options.renderer = RendererChoice::Software;
+  options.vsync = false;
+  const Result<void> opened = backend.Open(options);
+  ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
+  NullAudioBackend audio;
+  FrameDriver driver(backend, audio);
+  driver.SetPacing(false);
+  ViewShake shake;
+  driver.SetViewShake(&shake);
+  SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
+  SceneManager::LoadScene(GameScene::NAME);
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) driver.RunFrame();
+  };
+
+  run(40);
+  ASSERT_NE(MainController::instance, nullptr);
+  MainController& controller = *MainController::instance;
+  CheckNextFrame(backend, driver, "home");
+  run(60);  // the play button shakes from 1.5 s on
+  CheckNextFrame(backend, driver, "home-play-shaking");
+
+  ASSERT_TRUE(UiInput::Click("PlayButton").Ok());
+  run(8);
+  CheckNextFrame(backend, driver, "home-fading-out");
+  run(40);
+  CheckNextFrame(backend, driver, "board");
+
+  controller.slots[0]->OnTap();
+  run(4);
+  CheckNextFrame(backend, driver, "piece-in-flight");
+  run(60);
+  CheckNextFrame(backend, driver, "piece-landed");
+
+  shake.Start(ImpactStrength::Heavy, Time::realtimeAsDouble());
+  run(3);
+  CheckNextFrame(backend, driver, "view-shaking");
+  run(30);
+  CheckNextFrame(backend, driver, "shake-over");
+
+  controller.OnPauseClick();
+  run(8);
+  CheckNextFrame(backend, driver, "pause-fading-in");
+  run(30);
+  CheckNextFrame(backend, driver, "pause");
+  controller.OnPauseClose();
+  run(8);
+  CheckNextFrame(backend, driver, "pause-fading-out");
+  run(30);
+  CheckNextFrame(backend, driver, "board-again");
+
+  NativePopup popup;
+  popup.title = "Connection";
+  popup.message = "Please check your connection";
+  popup.AddButton("Retry", nullptr);
+  DesktopNativePopups::Shared().Show(std::move(popup));
+  run(2);
+  CheckNextFrame(backend, driver, "popup");
+  DesktopNativePopups::Shared().Clear();
+  run(2);
+  CheckNextFrame(backend, driver, "popup-closed");
+
+  backend.ResizeWindow(420, 700);
+  for (int i = 0; i < 200 && backend.OutputSize() != PixelSize{420, 700}; ++i) {
+    driver.RunFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(backend.OutputSize(), (PixelSize{420, 700}));
+  // Right after a resize the looks at their new sizes take a few frames to rasterise (stretched
+  // meanwhile), so a whole redraw a moment later may be sharper; compare once they are in.
+  run(20);
+  CheckNextFrame(backend, driver, "resized");
+}
+
+}  // namespace
+}  // namespace sixths

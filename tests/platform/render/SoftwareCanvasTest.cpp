@@ -1,0 +1,96 @@
+// The software canvas's blending against the "over" formula, pixel by pixel, on rows whose length
+// is not a multiple of the four pixels the vector paths take at a time; and the turned blit's
+// promise that a pixel does not depend on the clip it is drawn under.
+#include "platform/render/SoftwareCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sixths {
+namespace {
+
+int Channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+
+// src (straight alpha, times opacity) over an opaque dst, per channel, in real numbers.
+int Expected(std::uint32_t straight, double opacity, std::uint32_t dst, int shift) {
+  const double a = static_cast<double>(straight >> 24) / 255.0 * opacity;
+  return static_cast<int>(std::lround(Channel(straight, shift) * a + Channel(dst, shift) * (1.0 - a)));
+}
+
+TEST(SoftwareCanvasTest, TranslucentFillsAndBlitsFollowTheOverFormulaInEveryLane) {
+  constexpr int WIDTH = 7;  // one group of four and a remainder of three
+  const std::uint32_t below[WIDTH] = {0xFF102030, 0xFFFFFFFF, 0xFF000000, 0xFF80FF00, 0xFF0000FF, 0xFF445566, 0xFFC0C0C0};
+  RasterImage image;
+  image.width = WIDTH;
+  image.height = 1;
+  image.pixels = {0xFFFF0000, 0x80FF8000, 0x4000FF00, 0xC00000FF, 0x10FFFFFF, 0xFF123456, 0x7F7F7F7F};
+  const SpanBitmap bitmap = SpanBitmap::FromStraight(image, Rgba{});
+  struct Row {
+    const char* name;
+    std::uint8_t alpha;  // 0: fill with `colour` instead of blitting
+    Rgba colour;
+  };
+  const Row rows[] = {
+      {"blit as it is", 255, {}},
+      {"blit at 40 % opacity", 102, {}},
+      {"translucent fill", 0, Rgba::FromHex(0x0B0F21, 235)},
+      {"faint fill", 0, Rgba::FromHex(0xFF8040, 30)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::uint32_t> frame(below, below + WIDTH);
+    SoftwareCanvas canvas;
+    canvas.SetTarget(frame.data(), WIDTH, 1, WIDTH);
+    if (row.alpha == 0) {
+      canvas.FillRect(PixelRect{0, 0, WIDTH, 1}, row.colour);
+    } else {
+      canvas.Blit(bitmap, 0, 0, row.alpha);
+    }
+    for (int x = 0; x < WIDTH; ++x) {
+      SCOPED_TRACE("pixel " + std::to_string(x));
+      const std::uint32_t src = row.alpha == 0 ? (static_cast<std::uint32_t>(row.colour.a) << 24 | static_cast<std::uint32_t>(row.colour.r) << 16 |
+                                                  static_cast<std::uint32_t>(row.colour.g) << 8 | row.colour.b)
+                                               : image.pixels[static_cast<std::size_t>(x)];
+      const double opacity = row.alpha == 0 ? 1.0 : row.alpha / 255.0;
+      EXPECT_EQ(frame[static_cast<std::size_t>(x)] >> 24, 0xFFu);
+      for (int shift : {16, 8, 0}) {
+        EXPECT_NEAR(Channel(frame[static_cast<std::size_t>(x)], shift), Expected(src, opacity, below[x], shift), 3) << "shift " << shift;
+      }
+    }
+  }
+}
+
+TEST(SoftwareCanvasTest, ATurnedBlitGivesThePixelsOfTheWholeBlitUnderAnyClip) {
+  RasterImage image;
+  image.width = 23;
+  image.height = 17;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const auto a = static_cast<std::uint32_t>(x == 0 || y == 0 ? 0 : 255 - 9 * x);
+      image.pixels.push_back(a << 24 | static_cast<std::uint32_t>(10 * x) << 16 | static_cast<std::uint32_t>(14 * y) << 8 | 0x40);
+    }
+  }
+  const SpanBitmap bitmap = SpanBitmap::FromStraight(image, Rgba{});
+  constexpr int SIZE = 48;
+  for (float degrees : {0.f, 17.5f, 90.f, -133.3f, 271.f}) {
+    SCOPED_TRACE("degrees " + std::to_string(degrees));
+    std::vector<std::uint32_t> whole(SIZE * SIZE, 0xFF202020u);
+    std::vector<std::uint32_t> pieces = whole;
+    SoftwareCanvas canvas;
+    canvas.SetTarget(whole.data(), SIZE, SIZE, SIZE);
+    canvas.BlitRotated(bitmap, {11.5f, 8.5f}, {24.3f, 23.8f}, degrees, 200);
+    canvas.SetTarget(pieces.data(), SIZE, SIZE, SIZE);
+    for (const PixelBox clip : {PixelBox{0, 0, 13, SIZE}, PixelBox{13, 0, 31, 20}, PixelBox{13, 20, 31, SIZE}, PixelBox{31, 0, SIZE, SIZE}}) {
+      canvas.SetClip(clip);
+      canvas.BlitRotated(bitmap, {11.5f, 8.5f}, {24.3f, 23.8f}, degrees, 200);
+    }
+    EXPECT_EQ(pieces, whole);
+    EXPECT_NE(whole, std::vector<std::uint32_t>(SIZE * SIZE, 0xFF202020u)) << "nothing was drawn";
+  }
+}
+
+}  // namespace
+}  // namespace sixths
