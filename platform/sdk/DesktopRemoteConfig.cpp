@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -13,6 +12,7 @@
 #include "platform/engine/ServiceSlot.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sdk/RemoteConfigReply.h"
+#include "platform/sdk/RemoteConfigState.h"
 
 namespace sixths {
 namespace {
@@ -23,49 +23,7 @@ ServiceSlot<IRemoteConfigService>& Slot() {
   return slot;
 }
 
-using Values = std::map<std::string, std::string, std::less<>>;
-
-// The state file's layout; a file of another version is not read.
-constexpr int STATE_VERSION = 1;
-
-nlohmann::json ValuesJson(const Values& values) {
-  nlohmann::json object = nlohmann::json::object();
-  for (const auto& [key, value] : values) object[key] = value;
-  return object;
-}
-
-// A map read back from the state file, held to the limits of a server reply: the file is outside
-// input like the reply it came from.
-Result<Values> ValuesFrom(const nlohmann::json& object, const char* name) {
-  if (!object.is_object()) return Error{fmt::format("\"{}\" is not an object", name)};
-  auto values = RemoteConfigReply::Parse(object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  if (!values) return Error{fmt::format("\"{}\": {}", name, values.ErrorMessage())};
-  return Values(values.Value().begin(), values.Value().end());
-}
-
-Result<DateTime> TimeFrom(const nlohmann::json& document, const char* name) {
-  const auto it = document.find(name);
-  if (it == document.end() || !it->is_number_integer()) return Error{fmt::format("\"{}\" is missing", name)};
-  const auto time = DateTime::FromTicks(it->get<std::int64_t>(), DateTimeKind::Utc);
-  if (!time) return Error{fmt::format("\"{}\" is out of range", name)};
-  return *time;
-}
-
-template <typename Enum, std::size_t N>
-Result<Enum> EnumFrom(const nlohmann::json& document, const char* name, const Enum (&all)[N],
-                      std::string_view (*nameOf)(Enum)) {
-  const auto it = document.find(name);
-  if (it != document.end() && it->is_string()) {
-    for (const Enum value : all) {
-      if (nameOf(value) == it->get<std::string>()) return value;
-    }
-  }
-  return Error{fmt::format("\"{}\" is missing or unknown", name)};
-}
-
-constexpr LastFetchStatus ALL_STATUSES[] = {LastFetchStatus::Success, LastFetchStatus::Failure, LastFetchStatus::Pending};
-constexpr FetchFailureReason ALL_REASONS[] = {FetchFailureReason::Invalid, FetchFailureReason::Throttled,
-                                              FetchFailureReason::Error};
+using Values = RemoteConfigState::Values;
 
 }  // namespace
 
@@ -112,42 +70,22 @@ void DesktopRemoteConfig::Load(State& state) {
   if (!in) return;  // never written: a first run
   std::ostringstream text;
   text << in.rdbuf();
-  const auto fail = [&state](const std::string& why) {
+  auto loaded = RemoteConfigState::Parse(text.str());
+  if (!loaded) {
     Debug::LogError(fmt::format("RemoteConfig: {}: cannot be read back ({}); starting without the remembered values",
-                                state.file.string(), why));
-  };
-  nlohmann::json document;
-  try {
-    document = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::exception&) {
-    return fail("not JSON");
+                                state.file.string(), loaded.ErrorMessage()));
+    return;
   }
-  if (!document.is_object() || document.value("version", 0) != STATE_VERSION) return fail("unknown layout");
-  auto active = ValuesFrom(document.value("active", nlohmann::json()), "active");
-  if (!active) return fail(active.ErrorMessage());
-  std::optional<Values> fetched;
-  if (const auto it = document.find("fetched"); it != document.end() && !it->is_null()) {
-    auto values = ValuesFrom(*it, "fetched");
-    if (!values) return fail(values.ErrorMessage());
-    fetched = std::move(values).Value();
-  }
-  auto fetchTime = TimeFrom(document, "fetchTime");
-  auto throttledEnd = TimeFrom(document, "throttledEndTime");
-  auto status = EnumFrom(document, "lastFetchStatus", ALL_STATUSES, LastFetchStatusName);
-  auto reason = EnumFrom(document, "lastFetchFailureReason", ALL_REASONS, FetchFailureReasonName);
-  for (const std::string* why : {&fetchTime.ErrorMessage(), &throttledEnd.ErrorMessage(), &status.ErrorMessage(),
-                                 &reason.ErrorMessage()}) {
-    if (!why->empty()) return fail(*why);
+  RemoteConfigState& saved = loaded.Value();
+  // A run that ended during a fetch never heard its answer.
+  if (saved.info.lastFetchStatus == LastFetchStatus::Pending) {
+    saved.info.lastFetchStatus = LastFetchStatus::Failure;
+    saved.info.lastFetchFailureReason = FetchFailureReason::Error;
   }
   std::lock_guard lock(state.mutex);
-  state.active = std::move(active).Value();
-  state.fetched = std::move(fetched);
-  state.info.fetchTime = fetchTime.Value();
-  state.info.throttledEndTime = throttledEnd.Value();
-  // A run that ended during a fetch never heard its answer.
-  const bool interrupted = status.Value() == LastFetchStatus::Pending;
-  state.info.lastFetchStatus = interrupted ? LastFetchStatus::Failure : status.Value();
-  state.info.lastFetchFailureReason = interrupted ? FetchFailureReason::Error : reason.Value();
+  state.active = std::move(saved.active);
+  state.fetched = std::move(saved.fetched);
+  state.info = saved.info;
 }
 
 void DesktopRemoteConfig::Save(State& state) {
@@ -156,16 +94,7 @@ void DesktopRemoteConfig::Save(State& state) {
   {
     std::lock_guard lock(state.mutex);
     if (!state.unsaved) return;
-    nlohmann::json document = {
-        {"version", STATE_VERSION},
-        {"active", ValuesJson(state.active)},
-        {"fetched", state.fetched ? ValuesJson(*state.fetched) : nlohmann::json()},
-        {"fetchTime", state.info.fetchTime.Ticks()},
-        {"lastFetchStatus", LastFetchStatusName(state.info.lastFetchStatus)},
-        {"lastFetchFailureReason", FetchFailureReasonName(state.info.lastFetchFailureReason)},
-        {"throttledEndTime", state.info.throttledEndTime.Ticks()},
-    };
-    text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    text = RemoteConfigState{state.active, state.fetched, state.info}.ToJson();
     state.unsaved = false;
   }
   if (auto written = AtomicFile::Replace(state.file, text); !written) {
