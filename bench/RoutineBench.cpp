@@ -1,7 +1,8 @@
 // Routines against bare C++20 coroutines: 10,000 coroutines that suspend at every step, resumed once
 // each. The bare side is a vector of handles resumed in a loop; the engine side is one Engine::Step
 // with 10,000 routines waiting for the next frame. Both run in one thread pinned to one core,
-// interleaved sample by sample, and the benchmark reports both medians and their ratio.
+// interleaved sample by sample, and the benchmark reports both medians and their ratio (ratio:
+// sixths over bare; target 3 or less).
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
@@ -88,9 +89,13 @@ void BM_Resume10000RoutinesAgainstBareCoroutines(benchmark::State& state) {
 
   std::vector<double> bareSamples;
   std::vector<double> engineSamples;
+  bool bareFirst = true;
   for (auto _ : state) {
-    bareSamples.push_back(MicrosecondsOf(resumeBare));
+    // The sides take turns at going first, so neither always runs on the other's leftovers.
+    if (bareFirst) bareSamples.push_back(MicrosecondsOf(resumeBare));
     const double engine = MicrosecondsOf([] { Engine::Step(); });
+    if (!bareFirst) bareSamples.push_back(MicrosecondsOf(resumeBare));
+    bareFirst = !bareFirst;
     engineSamples.push_back(engine);
     state.SetIterationTime(engine / 1e6);
   }

@@ -59,7 +59,6 @@ Coroutine RoutineScheduler::Start(Behaviour& owner, Routine routine) {
   }
   std::uint32_t index = 0;
   Task& task = NewTask(index);
-  task.owner = &owner;
   task.ownerId = owner.GetInstanceID();
   task.root = routine.Release();
   task.wait = RoutineWait{};
@@ -130,8 +129,9 @@ bool RoutineScheduler::IsDue(const Task& task) {
 void RoutineScheduler::Resume(Task& task) {
   // No look at the owner: deactivating or destroying it stops its routines at once (World calls
   // StopOwner before anything else can resume them), so a live task's owner is alive and active.
-  assert(ObjectTable::Resolve(task.ownerId) == task.owner);
-  assert(!task.owner->IsBeingDestroyed() && task.owner->gameObject()->activeInHierarchy());
+  assert(ObjectTable::Resolve(task.ownerId) != nullptr);
+  assert(!static_cast<Behaviour*>(ObjectTable::Resolve(task.ownerId))->IsBeingDestroyed());
+  assert(static_cast<Behaviour*>(ObjectTable::Resolve(task.ownerId))->gameObject()->activeInHierarchy());
   const std::uint32_t generation = task.generation;
   RoutineWait* previous = RoutineWait::current;
   RoutineWait::current = &task.wait;
@@ -164,7 +164,8 @@ void RoutineScheduler::ResumeWaiting() {
   for (std::size_t i = 0; i < order_.size(); ++i) {
     const Entry entry = order_[i];
     if (!entry.Current()) continue;
-    order_[kept++] = entry;
+    if (kept != i) order_[kept] = entry;
+    ++kept;
     Task& task = *entry.task;
     if (task.running || frame < task.wait.minFrame) continue;
     const WaitKind kind = task.wait.kind;
@@ -185,7 +186,9 @@ void RoutineScheduler::ResumeEndOfFrame() {
   // fresh list.
   endOfFrameWalk_.swap(endOfFrame_);
   // In start order, as in the routine phase.
-  const auto byStart = [](const Entry& a, const Entry& b) { return a.task->sequence < b.task->sequence; };
+  const auto byStart = [](const Entry& a, const Entry& b) {
+    return static_cast<std::int32_t>(a.task->sequence - b.task->sequence) < 0;
+  };
   if (!std::is_sorted(endOfFrameWalk_.begin(), endOfFrameWalk_.end(), byStart)) {
     std::sort(endOfFrameWalk_.begin(), endOfFrameWalk_.end(), byStart);
   }
@@ -216,7 +219,6 @@ void RoutineScheduler::Finish(Task& task) {
   task.live = false;
   if (++task.generation == 0) task.generation = 1;
   task.root = {};
-  task.owner = nullptr;
   task.wait = RoutineWait{};
   --live_;
   free_.push_back(task.index);
@@ -239,8 +241,7 @@ void RoutineScheduler::Clear() {
     task.running = false;
     if (++task.generation == 0) task.generation = 1;
     task.root = {};
-    task.owner = nullptr;
-  }
+    }
   order_.clear();
   endOfFrame_.clear();
   endOfFrameWalk_.clear();

@@ -41,18 +41,17 @@ class RoutineScheduler {
   // its routine runs and starts others; a finished task's slot is reused under a new generation,
   // which is part of the routine's id.
   struct Task {
-    // What the routine phase reads for every routine, first and in one cache line.
+    // What the routine phase reads for every routine, first.
     RoutineWait wait;
-    Behaviour* owner = nullptr;
     Routine::Handle root;
     std::uint32_t generation = 1;
     bool live = false;
     bool running = false;
     bool stopRequested = false;
     ObjectId ownerId;
-    // Start order: the walks resume routines in the order they were started.
-    std::uint64_t sequence = 0;
     std::uint32_t index = 0;
+    // Start order (wrapping): the walks resume routines in the order they were started.
+    std::uint32_t sequence = 0;
   };
   // A place in a walk list; stale once the task's generation moved on.
   struct Entry {
@@ -84,7 +83,7 @@ class RoutineScheduler {
   static inline std::vector<Entry> endOfFrame_;
   static inline std::vector<Entry> endOfFrameWalk_;
   static inline Task* current_ = nullptr;
-  static inline std::uint64_t nextSequence_ = 1;
+  static inline std::uint32_t nextSequence_ = 1;
   static inline std::size_t live_ = 0;
   // Moves on at Clear, so a walk that a routine's Engine::Reset cut short leaves the new lists alone.
   static inline std::uint64_t epoch_ = 0;
