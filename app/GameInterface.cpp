@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "app/SaveFailureNotice.h"
+
 #include "game/ButtonShake.h"
 #include "game/CanvasRefiner.h"
 #include "game/GameArt.h"
@@ -87,6 +89,10 @@ constexpr int CAPTION_ORDER = 5;
 constexpr float GLOW_SIZE = 2.3f;
 constexpr float GLOW_ALPHA = 0.45f;
 constexpr int GLOW_ORDER = 1;
+// The notice that progress is not being saved: one small line at the bottom of the safe area.
+constexpr float NOTICE_FONT = 44.f;
+constexpr Vector2 NOTICE{1000.f, 64.f};
+constexpr float NOTICE_Y = 60.f;
 
 Button* PillButton(Transform* parent, const std::string& name, const std::string& label, Vector2 position, bool primary,
                    std::function<void()> onClick) {
@@ -294,6 +300,16 @@ void BuildTutorial(MainController& controller, const BoardRecord& board) {
   }
 }
 
+// Last in the canvas, so it shows over every screen.
+void BuildSaveFailureNotice(Transform* safeArea) {
+  RectTransform* rect = W::Widget("SaveFailureNotice", safeArea, {0.5f, 0.f}, {0.f, NOTICE_Y}, NOTICE);
+  W::AddLabel(rect, "Label", SaveFailureNotice::TEXT, NOTICE_FONT, GameArt::WARNING);
+  auto* notice = rect->gameObject()->AddComponent<SaveFailureNotice>();
+  GameObject* label = rect->Find("Label")->gameObject();
+  label->SetActive(false);
+  notice->label = label;
+}
+
 GameFeedback& BuildFeedback() {
   GameObject* object = GameObject::Create("GameFeedback");
   auto* feedback = object->AddComponent<GameFeedback>();
@@ -334,6 +350,7 @@ void GameInterface::Build(const Settings& settings, MainController& controller) 
   BuildHint(canvas, feedback);
   BuildHome(canvas, mc, feedback);
   BuildTutorial(controller, settings.scene.board);
+  BuildSaveFailureNotice(W::Stretch("NoticeArea", canvas)->gameObject()->AddComponent<SafeAreaHelper>()->transform());
 }
 
 }  // namespace sixths
