@@ -45,9 +45,18 @@ class [[nodiscard]] Result {
     return Ok() ? none : std::get<1>(state_).message;
   }
   // The failure's code, when the failing party gave one; empty for success and for text-only failures.
+  // GCC 12 at -O3 reports the code of a successful result's never-read Error as maybe
+  // uninitialised (its variant flow analysis); only that compiler's check is quietened here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   [[nodiscard]] std::optional<int> ErrorCode() const {
     return Ok() ? std::nullopt : std::get<1>(state_).code;
   }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
  private:
   std::variant<T, Error> state_;
