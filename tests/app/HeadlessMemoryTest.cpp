@@ -25,7 +25,8 @@
 #include "support/EngineFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// GCC ships the sanitizer runtimes but not their interface headers: declare the one function used.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #define SIXTHS_SANITIZED_HEAP 1
 #endif
 

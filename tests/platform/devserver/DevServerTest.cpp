@@ -11,6 +11,8 @@
 
 #include <dirent.h>
 
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/net/HttpClient.h"
@@ -143,6 +145,9 @@ int ThreadCount() {
 }
 
 TEST(DevserverStartTest, StartsWithOneThreadAndAnswersARequestSentAtOnce) {
+  // The thread sanitizer starts a helper thread of its own with the first thread of the process:
+  // have it running before counting.
+  std::thread([] {}).join();
   const int before = ThreadCount();
   DevServer server;
   ASSERT_TRUE(server.Start(0).Ok());
