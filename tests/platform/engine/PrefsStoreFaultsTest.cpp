@@ -163,6 +163,44 @@ TEST(PrefsStoreFaultsTest, FullVolumeIsReportedAsFullAndWritesResumeWhenSpaceIsF
   EXPECT_EQ(OpenOrFail(file)->Get("current_level"), PrefValue(std::int32_t{4}));
 }
 
+// A log that grew while another program held an old snapshot open fills the volume; once that reader
+// is gone, the failing write folds the log back, which frees its space, and succeeds on its retry.
+TEST(PrefsStoreFaultsTest, WriteOnAFullVolumeFoldsTheLogBackAndRetries) {
+  SmallVolume volume("400k");
+  if (!volume.Mounted()) GTEST_SKIP() << volume.SkipReason();
+  const auto file = volume.Path() / SqlitePrefsStore::FILE_NAME;
+  auto store = OpenOrFail(file);
+  ASSERT_TRUE(store);
+  ASSERT_TRUE(store->Set("current_level", std::int32_t{1}));
+  // Every page is in the file itself, so folding the log back needs no new space.
+  ASSERT_TRUE(store->Save());
+
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The snapshot keeps the log from starting over: every write now adds a page to it.
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(store->Set("current_score", std::int32_t{i}));
+  const auto walSize = std::filesystem::file_size(file.string() + "-wal");
+  EXPECT_GT(walSize, 50u * 4096u);
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+
+  // Fill the volume to the last block.
+  {
+    std::ofstream out(volume.Path() / "filler", std::ios::binary);
+    const std::string block(1024, 'x');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+    }
+  }
+  std::filesystem::resize_file(volume.Path() / "filler", std::filesystem::file_size(volume.Path() / "filler") & ~4095u);
+  Result<void> written;
+  for (int i = 0; i < 60 && written; ++i) written = store->Set("current_score", std::int32_t{100 + i});
+  EXPECT_TRUE(written) << written.ErrorMessage();
+  EXPECT_LT(std::filesystem::file_size(file.string() + "-wal"), walSize);
+  store.reset();
+  EXPECT_EQ(OpenOrFail(file)->Get("current_score"), PrefValue(std::int32_t{159}));
+}
+
 // A read-only file system: the game's open falls back to reading, writes fail saying why, and nothing
 // is left beside the file, so writes work again once the volume is writable.
 TEST(PrefsStoreFaultsTest, ReadOnlyFileSystemIsReadAndLeftAsItWas) {
