@@ -31,12 +31,14 @@
 #include "platform/sdk/DesktopRemoteConfig.h"
 #include "platform/sdk/JsonLinesFile.h"
 #include "platform/sdk/Haptics.h"
+#include "platform/sdk/ads/IMediationSdk.h"
 #include "support/EngineFixture.h"
 #include "support/FakeFirebaseApp.h"
 #include "support/FakeHaptics.h"
 #include "support/FakeRemoteConfig.h"
 #include "support/PollUntil.h"
 #include "support/RecordingAnalytics.h"
+#include "support/RecordingMediationSdk.h"
 #include "support/ScriptedAdvertisingIdPlugin.h"
 #include "support/ScriptedNativePopups.h"
 #include "support/TempDirectory.h"
@@ -85,6 +87,8 @@ TEST(ServiceSlotTest, InstalledServiceIsCurrentUntilTheRuntimeResets) {
        [] { return std::shared_ptr<void>(IRemoteConfigService::Current()); }},
       {"analytics", [] { auto s = std::make_shared<test::RecordingAnalytics>(); IFirebaseAnalytics::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(IFirebaseAnalytics::Current()); }},
+      {"mediation sdk", [] { auto s = std::make_shared<test::RecordingMediationSdk>(); IMediationSdk::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(IMediationSdk::Current()); }},
       {"sound output", [] { auto s = std::make_shared<NullAudioBackend>(); AudioOutput::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(AudioOutput::Current()); }},
   };
