@@ -57,6 +57,25 @@ void KeepWhereInside(std::int64_t start, std::int64_t step, std::int64_t lowest,
   to = static_cast<int>(std::max(first, last));
 }
 
+#if defined(__SSE2__)
+// Lerp(Lerp(p00, p01, fx), Lerp(p10, p11, fx), fy) of the 2 × 2 texels at top and top + stride,
+// with the four channels of both taps of a row in one register; bit for bit the scalar result.
+inline std::uint32_t BilinearSse2(const std::uint32_t* top, std::ptrdiff_t stride, std::uint32_t fx, std::uint32_t fy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i upper = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
+  const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + stride)), zero);
+  const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - fx)), _mm_set1_epi16(static_cast<short>(fx)));
+  const __m128i a = _mm_mullo_epi16(upper, wx);
+  const __m128i b = _mm_mullo_epi16(lower, wx);
+  // Left taps weighted plus right taps weighted: the upper row's result, then the lower row's.
+  const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+  const __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - fy)), _mm_set1_epi16(static_cast<short>(fy)));
+  const __m128i c = _mm_mullo_epi16(rows, wy);
+  const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(c, _mm_unpackhi_epi64(c, c)), 8);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
+}
+#endif
+
 // Premultiplied source pixels, each scaled by scale / 256 (256: as they are), over the row.
 void BlendRow(std::uint32_t* dst, const std::uint32_t* src, int count, std::uint32_t scale) {
   int i = 0;
@@ -230,17 +249,20 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
   auto texel = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
     return (x < 0 || y < 0 || x >= bw || y >= bh) ? 0u : texels[y * bw + x];
   };
-  auto put = [&](std::uint32_t& dst, std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11,
-                 std::int64_t u, std::int64_t v) {
-    if (((p00 | p01 | p10 | p11) >> 24) == 0) return;
-    const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF), fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
-    std::uint32_t p = Lerp(Lerp(p00, p01, fx), Lerp(p10, p11, fx), fy);
-    if (alpha == 255 && ((p00 & p01 & p10 & p11) >> 24) == 0xFF) {
+  // The bilinear sample p lands on dst: written as it is when all four taps were opaque.
+  auto land = [&](std::uint32_t& dst, std::uint32_t p, bool opaqueTaps) {
+    if (alpha == 255 && opaqueTaps) {
       dst = p | OPAQUE;
       return;
     }
     if (alpha != 255) p = Scale(p, scale);
     if ((p >> 24) != 0) dst = Over(p, dst);
+  };
+  auto put = [&](std::uint32_t& dst, std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11,
+                 std::int64_t u, std::int64_t v) {
+    if (((p00 | p01 | p10 | p11) >> 24) == 0) return;
+    const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF), fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
+    land(dst, Lerp(Lerp(p00, p01, fx), Lerp(p10, p11, fx), fy), ((p00 & p01 & p10 & p11) >> 24) == 0xFF);
   };
   for (int y = box.top; y < box.bottom; ++y) {
     // The frame pixel's centre taken back into the bitmap, less half a texel for the bilinear taps.
@@ -267,7 +289,14 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
     std::int64_t u = rowU + innerFrom * du, v = rowV + innerFrom * dv;
     for (int x = innerFrom; x < innerTo; ++x, u += du, v += dv) {
       const std::uint32_t* top = texels + (v >> 16) * bw + (u >> 16);
+#if defined(__SSE2__)
+      const std::uint32_t p00 = top[0], p01 = top[1], p10 = top[bw], p11 = top[bw + 1];
+      if (((p00 | p01 | p10 | p11) >> 24) == 0) continue;
+      const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF), fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
+      land(dst[x], BilinearSse2(top, bw, fx, fy), ((p00 & p01 & p10 & p11) >> 24) == 0xFF);
+#else
       put(dst[x], top[0], top[1], top[bw], top[bw + 1], u, v);
+#endif
     }
     for (int x = innerTo; x < to; ++x) edge(x);
   }
