@@ -4,14 +4,17 @@
 
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
 #include <fmt/format.h>
 
+#include "platform/engine/DataDirectory.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/SqlitePrefsStore.h"
@@ -238,6 +241,90 @@ TEST(PrefsStoreFaultsTest, ReadOnlyFileSystemIsReadAndLeftAsItWas) {
   ASSERT_TRUE(writable);
   EXPECT_FALSE(writable->IsReadOnly());
   EXPECT_TRUE(writable->Set("current_level", std::int32_t{9}));
+}
+
+// Runs checks with file permissions in force: directly for an ordinary user, in a child process
+// turned into the unprivileged "nobody" account for root. checks returns what went wrong, or "" for
+// nothing.
+void AsUnprivilegedUser(const std::function<std::string()>& checks) {
+  if (geteuid() != 0) {
+    const std::string failure = checks();
+    EXPECT_EQ(failure, "");
+    return;
+  }
+  constexpr uid_t NOBODY = 65534;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    std::string failure = setgid(NOBODY) == 0 && setuid(NOBODY) == 0 ? checks() : "cannot become nobody";
+    if (write(pipeFds[1], failure.data(), failure.size()) < 0) failure += " (unreported)";
+    _exit(failure.empty() ? 0 : 1);
+  }
+  close(pipeFds[1]);
+  std::string failure;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, static_cast<std::size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << failure;
+}
+
+// Without write permission on the file or on its folder the store reads the file and creates
+// nothing beside it: a -wal or -shm made with the file's read-only mode would keep every later write
+// failing once the file is writable again.
+TEST(PrefsStoreFaultsTest, ReadOnlyFileOrFolderIsReadAndLeftAsItWas) {
+  TempDirectory dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  struct Row {
+    const char* name;
+    std::filesystem::perms file;
+    std::filesystem::perms folder;
+  };
+  using std::filesystem::perms;
+  const Row rows[] = {
+      {"read-only file", perms::owner_read | perms::group_read | perms::others_read, perms::all},
+      {"read-only folder", perms::all, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                           perms::others_read | perms::others_exec},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto folder = dir.Path() / row.name;
+    std::filesystem::create_directories(folder);
+    const auto file = folder / SqlitePrefsStore::FILE_NAME;
+    {
+      auto store = OpenOrFail(file);
+      ASSERT_TRUE(store);
+      ASSERT_TRUE(store->Set("current_level", std::int32_t{6}));
+    }
+    ASSERT_TRUE(DataDirectoryLock::Acquire(folder));  // leaves its lock file behind, as a game does
+    std::filesystem::permissions(file, row.file);
+    std::filesystem::permissions(folder, row.folder);
+    AsUnprivilegedUser([&]() -> std::string {
+      auto opened = SqlitePrefsStore::Open(file);
+      if (!opened) return "open: " + opened.ErrorMessage();
+      auto& store = *opened.Value();
+      if (!store.IsReadOnly()) return "not opened read-only";
+      if (store.Get("current_level") != PrefValue(std::int32_t{6})) return "stored value not read";
+      const auto written = store.Set("current_level", std::int32_t{7});
+      if (written || written.ErrorMessage().find("read-only") == std::string::npos) {
+        return "write: " + written.ErrorMessage();
+      }
+      if (Companions(file)) return "companion files left";
+      // A read-only game still takes the lock (for reading) beside a writable one's lock file.
+      if (auto locked = DataDirectoryLock::Acquire(folder); !locked) return "lock: " + locked.ErrorMessage();
+      return "";
+    });
+    EXPECT_FALSE(Companions(file));
+    std::filesystem::permissions(folder, perms::all);
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write);
+    auto writable = OpenOrFail(file);
+    ASSERT_TRUE(writable);
+    EXPECT_TRUE(writable->Set("current_level", std::int32_t{8}));
+  }
 }
 
 // Reading never writes: a missing file stays missing, and an existing one gets no companions.
