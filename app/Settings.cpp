@@ -77,6 +77,10 @@ Result<Settings> Settings::Parse(std::string_view text, std::string_view fileNam
     // byte is the count of bytes read up to and including the offending one.
     const Position at = PositionOf(text, error.byte == 0 ? 0 : error.byte - 1);
     return Error{fmt::format("{}:{}:{}: {}", fileName, at.line, at.column, ParseErrorReason(error))};
+  } catch (const nlohmann::json::exception&) {
+    // A number too large for any reading (1e999) is refused by the parser with no position; its
+    // text is not quoted, as it could be part of a secret.
+    return Error{fmt::format("{}: a number is too large to read", fileName)};
   }
   if (!document.is_object()) {
     return Error{fmt::format("{}: the settings must be one JSON object {{ ... }}", fileName)};

@@ -71,4 +71,24 @@ std::optional<std::string> HttpResponse::Header(std::string_view name) const {
   return it->second;
 }
 
+std::optional<std::chrono::seconds> HttpResponse::RetryAfter() const {
+  const auto value = Header("Retry-After");
+  if (!value) return std::nullopt;
+  return ParseRetryAfter(*value);
+}
+
+std::optional<std::chrono::seconds> HttpResponse::ParseRetryAfter(std::string_view value) {
+  constexpr std::string_view SPACE = " \t";
+  const auto first = value.find_first_not_of(SPACE);
+  if (first == std::string_view::npos) return std::nullopt;
+  value = value.substr(first, value.find_last_not_of(SPACE) - first + 1);
+  std::int64_t seconds = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + (c - '0');
+    if (seconds > MAX_RETRY_AFTER_SECONDS) return std::nullopt;
+  }
+  return std::chrono::seconds(seconds);
+}
+
 }  // namespace sixths

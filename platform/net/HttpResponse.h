@@ -2,6 +2,8 @@
 // failed. HttpClient fills it; callers test Ok() or failure and log `error`, never a silent empty body.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +53,13 @@ struct HttpResponse {
   [[nodiscard]] bool Ok() const { return failure == HttpFailure::None; }
   // The first header with this name, compared without regard to letter case.
   [[nodiscard]] std::optional<std::string> Header(std::string_view name) const;
+  // The delay the "Retry-After" header asks for, read by ParseRetryAfter; nullopt without one.
+  [[nodiscard]] std::optional<std::chrono::seconds> RetryAfter() const;
+  // A Retry-After value in its delta-seconds form: decimal digits only, with spaces or tabs around
+  // them. Any other form (an HTTP date, a sign, a fraction, junk) and a count beyond
+  // MAX_RETRY_AFTER_SECONDS are nullopt, so the caller's own default applies.
+  [[nodiscard]] static std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value);
+  static constexpr std::int64_t MAX_RETRY_AFTER_SECONDS = 2147483647;
 };
 
 }  // namespace sixths

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -201,14 +200,7 @@ void DesktopRemoteConfig::Fetch(State& state, const Options& options, std::chron
     return finish(TaskOutcome::Cancelled, LastFetchStatus::Failure, FetchFailureReason::Error);
   }
   if (response.status == 429) {
-    std::chrono::seconds wait = options.defaultThrottle;
-    if (const auto header = response.Header("Retry-After")) {
-      long long seconds = 0;
-      const auto [end, error] = std::from_chars(header->data(), header->data() + header->size(), seconds);
-      if (error == std::errc{} && end == header->data() + header->size() && seconds >= 0) {
-        wait = std::chrono::seconds(seconds);
-      }
-    }
+    const std::chrono::seconds wait = response.RetryAfter().value_or(options.defaultThrottle);
     {
       std::lock_guard lock(state.mutex);
       state.info.throttledEndTime = now.AddSeconds(static_cast<double>(wait.count()));

@@ -43,6 +43,17 @@ TEST_F(SettingsTest, SyntaxErrorNamesFileLineAndColumn) {
   }
 }
 
+// Found by the settings fuzz target: a number beyond every reading ended the game with an uncaught
+// parser exception instead of an error naming the file.
+TEST_F(SettingsTest, ANumberTooLargeToReadIsAnError) {
+  for (const char* text : {"2E992", "{\"runtime\": {\"framesPerSecond\": 1e999}}", "[-1e400]"}) {
+    SCOPED_TRACE(text);
+    const auto parsed = Settings::Parse(text, "s.json");
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.ErrorMessage(), "s.json: a number is too large to read");
+  }
+}
+
 // A syntax error inside a text (such as the pass phrase) names the place, never the text read.
 TEST_F(SettingsTest, SyntaxErrorDoesNotQuoteTheText) {
   const std::string phrase = "correct horse battery";
