@@ -2,7 +2,6 @@
 // as `sixths --headless --autoplay` plays them, with the heap in use sampled as they end. (The full
 // 20,000-game run of the real binary is a benchmark: it takes too long for the test suite.)
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -23,25 +22,12 @@
 #include "platform/render/NullAudioBackend.h"
 #include "platform/sdk/IRemoteConfigService.h"
 #include "support/EngineFixture.h"
+#include "support/HeapInUse.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// GCC ships the sanitizer runtimes but not their interface headers: declare the one function used.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#define SIXTHS_SANITIZED_HEAP 1
-#endif
 
 namespace sixths::testing {
 namespace {
 
-// Bytes the allocator has handed out and not yet been given back.
-std::size_t HeapInUse() {
-#ifdef SIXTHS_SANITIZED_HEAP
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-#endif
-}
 
 // Listens and keeps nothing: as in the app's autoplay, the game still builds its log lines, and a
 // kept log would be growth of the test's own making. (Without network services the remote

@@ -1,6 +1,6 @@
 // The home screen left running: its frames are drawn back to back, without pacing, through the
-// software path of a real window (under Xvfb), and neither the process nor the sprite cache may
-// grow after the first tenth of them. The spinning emblem and the shaking play button turn every
+// software path of a real window (under Xvfb), and neither the heap nor the sprite cache may grow
+// after the first tenth of them, nor may any picture be rasterised again. The spinning emblem and the shaking play button turn every
 // frame; a picture that keeps turning must not leave a bitmap per angle behind.
 //
 // The frame count is SIXTHS_HOME_FRAMES (default 3,000 at 540 × 1170, under a minute even in a
@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "app/GameScene.h"
@@ -22,21 +21,14 @@
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/sdk/IRemoteConfigService.h"
 #include "support/EngineFixture.h"
+#include "support/HeapInUse.h"
 
 namespace sixths {
 namespace {
 
 constexpr int DEFAULT_FRAMES = 3000;
 // Room for allocator noise; the old per-angle bitmaps added several MiB within seconds.
-constexpr long ALLOWED_GROWTH_KIB = 1024;
-
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
+constexpr std::size_t ALLOWED_GROWTH_BYTES = 1u << 20;
 
 class HomeScreenMemoryTest : public testing::EngineFixture {};
 
@@ -71,15 +63,16 @@ TEST_F(HomeScreenMemoryTest, FramesDrawnBackToBackDoNotGrowAfterTheFirstTenth) {
     for (int i = 0; i < frames / 10; ++i) driver.RunFrame();
     ASSERT_NE(MainController::instance, nullptr);
     ASSERT_TRUE(MainController::instance->homeScreenObj->activeSelf()) << "the home screen went away";
-    const long residentAtTenth = ResidentKiB();
+    const std::size_t heapAtTenth = testing::HeapInUse();
     const std::size_t spriteBytesAtTenth = backend.SpriteTextureBytes();
     const std::uint64_t rasterisedAtTenth = backend.SpritesRasterised();
     for (int i = frames / 10; i < frames; ++i) driver.RunFrame();
     EXPECT_TRUE(MainController::instance->homeScreenObj->activeSelf());
     EXPECT_EQ(backend.SpritesRasterised(), rasterisedAtTenth) << "pictures were rasterised again and again";
     EXPECT_LE(backend.SpriteTextureBytes(), spriteBytesAtTenth);
-    EXPECT_LE(ResidentKiB() - residentAtTenth, ALLOWED_GROWTH_KIB)
-        << "resident memory grew from " << residentAtTenth << " KiB after " << frames / 10 << " frames";
+    const std::size_t heapAtEnd = testing::HeapInUse();
+    EXPECT_LE(heapAtEnd, heapAtTenth + ALLOWED_GROWTH_BYTES)
+        << "the heap grew from " << heapAtTenth << " to " << heapAtEnd << " bytes after " << frames / 10 << " frames";
   }
   PlayerPrefs::UseStore(nullptr);
 }
