@@ -59,13 +59,16 @@ void BM_HeadlessAutoplay20000GamesResidentMemory(benchmark::State& state) {
       state.SkipWithError(("cannot start " + program).c_str());
       return;
     }
-    // One sample per tenth of the games, taken as that game's line arrives.
+    // One sample per tenth of the games, taken as that game's line arrives, and one at game 19,000:
+    // the lines come through the pipe's buffer in blocks, and the last block only as the process
+    // quits, so a sample at the last tenth would measure the way out.
     std::vector<long> samples;
     FILE* lines = fdopen(out[0], "r");
     char buffer[256];
     int games = 0;
     while (std::fgets(buffer, sizeof buffer, lines) != nullptr) {
-      if (++games % SAMPLE_EVERY == 0) {
+      ++games;
+      if ((games % SAMPLE_EVERY == 0 && games < GAMES) || games == GAMES - SAMPLE_EVERY / 2) {
         const long rss = ResidentKiB(pid);
         if (rss > 0) samples.push_back(rss);
       }
