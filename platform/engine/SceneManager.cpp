@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/engine/CallbackGuard.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/World.h"
@@ -52,7 +53,8 @@ bool SceneManager::loadPending() { return S().pending.has_value(); }
 
 void SceneManager::Assemble(const Assembly& assembly) {
   World::BeginAssembly();
-  assembly();
+  // A builder that throws leaves part of its scene, which still wakes; the assembly always ends.
+  GuardEntry("SceneManager.Assemble", assembly);
   World::EndAssembly();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/ThreadSafeEvent.h"
 #include "platform/engine/Tween.h"
 #include "platform/ui/Button.h"
@@ -29,6 +30,17 @@ class Receiver : public Behaviour {
  protected:
   void Awake() override {
     RegisterMessage("OnBoom", [](std::string_view) { Throw(); });
+  }
+};
+
+// Notes its Awake, which an assembly that never ended would hold back.
+class Waker : public Behaviour {
+ public:
+  std::vector<std::string>* woke = nullptr;
+
+ protected:
+  void Awake() override {
+    if (woke != nullptr) woke->push_back("awake");
   }
 };
 
@@ -96,6 +108,16 @@ TEST_F(EntryPointGuardTest, AThrowAtAnyEntryPointIsLoggedAndTheGameGoesOn) {
        "ThreadSafeEvent.Invoke: exception: bad remote value", 0},
       {"tween completion", [](std::vector<std::string>&) { Tween::Value(0.f, 1.f, 0.01f, [](float) {}).OnComplete(Throw); },
        "Tween.OnComplete: exception: bad remote value", 0},
+      {"scene builder",
+       [](std::vector<std::string>& after) {
+         SceneManager::RegisterScene("Broken", [&after] {
+           GameObject::Create("Half")->AddComponent<Waker>()->woke = &after;
+           Throw();
+         });
+         // The assembly still ends: what was built before the throw wakes.
+         EXPECT_TRUE(SceneManager::LoadScene("Broken"));
+       },
+       "SceneManager.Assemble: exception: bad remote value", 1},
       {"tween setter", [](std::vector<std::string>&) { Tween::Value(0.f, 1.f, 0.01f, [](float) { Throw(); }); },
        "Tween.Update: exception: bad remote value", 0},
   };
@@ -105,7 +127,9 @@ TEST_F(EntryPointGuardTest, AThrowAtAnyEntryPointIsLoggedAndTheGameGoesOn) {
     ClearLog();
     rec.Clear();
     after.clear();
-    GameObject::Create("Witness")->AddComponent<Probe>(&rec, "w");
+    GameObject* witness = GameObject::Create("Witness");
+    witness->AddComponent<Probe>(&rec, "w");
+    Object::DontDestroyOnLoad(witness);  // outlives the scene row's load
     row.arrange(after);
     StepFrames(3);
     EXPECT_TRUE(LogContains(row.line)) << ::testing::PrintToString(LogLines());
