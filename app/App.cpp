@@ -108,12 +108,22 @@ int App::Run() {
   DesktopAdvertisingIdPlugin::Shared().Configure(settings.Value().sdk.advertisingId.Options());
   StartupTrace::Mark("settings read");
 
+  // The window opens before any other thread starts: once a process has a second thread, glibc locks
+  // every stdio call, and the X input method's set-up reads its compose table a character at a time
+  // (about 7 ms more before the first frame).
+  auto session = OpenWindow(settings.Value());
+  if (!session) {
+    fmt::print(stderr, "sixths: {}\n", session.ErrorMessage());
+    return WindowSession::EXIT_NO_WINDOW;
+  }
+
   if (options_.autoplay) {
     // Autoplay starts from a fresh player every time and leaves the stored progress alone.
     PlayerPrefs::UseStore(nullptr);
   } else {
-    // The file opens on a thread of its own while the network services start and the window opens
-    // (a fresh file is milliseconds of writes and syncs); the scene, its first reader, waits for it.
+    // The file opens on a thread of its own while the network services start and the scene is
+    // prepared (a fresh file is milliseconds of writes and syncs); the scene, its first reader,
+    // waits for it.
     const auto file = dataDirectory.Value() / SqlitePrefsStore::FILE_NAME;
     prefsOpening_ = std::async(std::launch::async | std::launch::deferred, [file] { return SqlitePrefsStore::Open(file); });
   }
@@ -124,7 +134,7 @@ int App::Run() {
     return Fail(network.ErrorMessage());
   }
   StartupTrace::Mark("network services started");
-  const int status = RunGame(settings.Value(), *network.Value());
+  const int status = RunGame(settings.Value(), *network.Value(), session.Value());
   network.Value().reset();
   PlayerPrefs::UseStore(nullptr);
   return status;
@@ -139,27 +149,31 @@ Result<void> App::InstallPrefs() {
   return {};
 }
 
-int App::RunGame(const Settings& settings, NetworkServices& network) {
+Result<std::unique_ptr<WindowSession>> App::OpenWindow(const Settings& settings) {
   // Autoplay is a simulation: always on the manual clock, never in a window.
   if (options_.autoplay) options_.headless = true;
-  const bool manualClock = options_.headless;
-  const double frameStep = options_.autoplay ? Autoplay::FRAME_STEP : 1.0 / settings.runtime.framesPerSecond;
-  if (manualClock) {
-    Engine::UseClock(std::make_unique<ManualClock>(frameStep));
+  if (options_.headless) {
+    Engine::UseClock(std::make_unique<ManualClock>(FrameStep(settings)));
   } else {
     Engine::UseClock(std::make_unique<RealClock>());
   }
   auto session = WindowSession::Open(options_, settings);
-  if (!session) {
-    fmt::print(stderr, "sixths: {}\n", session.ErrorMessage());
-    return WindowSession::EXIT_NO_WINDOW;
-  }
-  StartupTrace::Mark("window opened");
+  if (session) StartupTrace::Mark("window opened");
+  return session;
+}
+
+double App::FrameStep(const Settings& settings) const {
+  return options_.autoplay ? Autoplay::FRAME_STEP : 1.0 / settings.runtime.framesPerSecond;
+}
+
+int App::RunGame(const Settings& settings, NetworkServices& network, std::unique_ptr<WindowSession>& session) {
+  const bool manualClock = options_.headless;
+  const double frameStep = FrameStep(settings);
   ScriptRunner script;
   if (options_.script) {
     GameScriptCommands::Register(script);
     PopupScriptCommands::Register(script, DesktopNativePopups::Shared());
-    session.Value()->scriptCommands().Register(script);
+    session->scriptCommands().Register(script);
     auto loaded = LoadScript(script, *options_.script);
     if (!loaded) return Fail(loaded.ErrorMessage());
   }
@@ -208,15 +222,15 @@ int App::RunGame(const Settings& settings, NetworkServices& network) {
     return options_.seconds && Time::unscaledTimeAsDouble() + frameStep / 2 >= *options_.seconds;
   };
   while (!timeIsUp() && !Application::quitRequested() && !QuitSignals::Received()) {
-    session.Value()->RunFrame();
+    session->RunFrame();
   }
 
   // The quit path, the same for every way of ending.
   Application::NotifyQuit();
-  const std::vector<std::string> failures = session.Value()->Finish();
+  const std::vector<std::string> failures = session->Finish();
   for (const std::string& failure : failures) fmt::print(stderr, "sixths: {}\n", failure);
   Engine::Reset();
-  session.Value().reset();
+  session.reset();
   PlayerPrefs::Save();
   if (errorsOnly) {
     Debug::ClearSinks();

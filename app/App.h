@@ -11,6 +11,7 @@
 #include "app/NetworkServices.h"
 #include "app/Options.h"
 #include "app/Settings.h"
+#include "app/WindowSession.h"
 #include "platform/engine/Result.h"
 #include "platform/engine/SqlitePrefsStore.h"
 
@@ -36,7 +37,10 @@ class App {
   // paced to the frame rate. Ends when --seconds of clock time have passed, Application::Quit is
   // called or SIGINT/SIGTERM arrives; then the quit path: OnApplicationQuit to every behaviour,
   // the world torn down (OnDisable, OnDestroy), the preferences saved.
-  [[nodiscard]] int RunGame(const Settings& settings, NetworkServices& network);
+  [[nodiscard]] int RunGame(const Settings& settings, NetworkServices& network, std::unique_ptr<WindowSession>& session);
+  // The game's clock (manual when headless or autoplaying) and its window, or the null back-ends.
+  [[nodiscard]] Result<std::unique_ptr<WindowSession>> OpenWindow(const Settings& settings);
+  [[nodiscard]] double FrameStep(const Settings& settings) const;
   // Waits for the preferences file that Run started opening and makes it the store; the error names
   // the file. Nothing to do for autoplay, which plays without a file.
   [[nodiscard]] Result<void> InstallPrefs();
