@@ -3,8 +3,9 @@
 // follows the reports it raised: a loaded report makes the ad ready, a show takes it.
 //
 // With `autoAnswer` set it also answers by itself on its delivery thread: Initialize reports ready,
-// every load fills, a show of a ready ad is displayed (of one not ready: failed to display, -24),
-// and Close ends a shown ad (rewarded: the reward first when `grantReward`).
+// every load fills, a show of a ready ad is displayed and pays an impression (of one not ready:
+// failed to display, -24; while another shows: -23), and Close ends a shown ad (rewarded: the reward
+// first when `grantReward`).
 #pragma once
 
 #include <algorithm>
@@ -47,7 +48,12 @@ class RecordingMediationSdk final : public IMediationSdk {
     std::string list;
     for (const std::string& id : adUnitIds) list += (list.empty() ? "" : ",") + id;
     Record("Initialize", "", list);
-    if (autoAnswer) delivery_.Post([this] { RaiseInitialized(); });
+    if (!autoAnswer) return;
+    {
+      std::lock_guard lock(mutex_);
+      if (std::exchange(initializeAnswered_, true)) return;
+    }
+    delivery_.Post([this] { RaiseInitialized(); });
   }
   [[nodiscard]] bool IsInitialized() const override {
     std::lock_guard lock(mutex_);
@@ -255,6 +261,8 @@ class RecordingMediationSdk final : public IMediationSdk {
       return;
     }
     Fullscreen(format).displayed.Invoke(id);
+    AdImpression impression{"Test Network", id, std::string(AdFormatLabel(format)), 0.01, "", "", "", "test-creative"};
+    Fullscreen(format).revenuePaid.Invoke(id, impression);
   }
 
   void RaiseHidden(AdFormat format, const std::string& id) {
@@ -271,6 +279,7 @@ class RecordingMediationSdk final : public IMediationSdk {
   std::optional<std::string> showing_;
   AdFormat showingFormat_ = AdFormat::Interstitial;
   bool initialized_ = false;
+  bool initializeAnswered_ = false;
   SdkWorker delivery_;  // last: stopped before the state its jobs use
 };
 

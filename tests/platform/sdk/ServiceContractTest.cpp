@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -31,6 +32,7 @@
 #include "platform/sdk/DesktopRemoteConfig.h"
 #include "platform/sdk/JsonLinesFile.h"
 #include "platform/sdk/Haptics.h"
+#include "platform/sdk/ads/DesktopMediationSdk.h"
 #include "platform/sdk/ads/IMediationSdk.h"
 #include "support/EngineFixture.h"
 #include "support/FakeFirebaseApp.h"
@@ -40,6 +42,7 @@
 #include "support/RecordingAnalytics.h"
 #include "support/RecordingMediationSdk.h"
 #include "support/ScriptedAdvertisingIdPlugin.h"
+#include "support/SdkReportLog.h"
 #include "support/ScriptedNativePopups.h"
 #include "support/TempDirectory.h"
 #include "tools/devserver/DevServer.h"
@@ -489,6 +492,155 @@ INSTANTIATE_TEST_SUITE_P(
                                                                    nullptr};
                                          }}),
     NameOf<AnalyticsSubject>);
+
+// --- Mediation SDK -----------------------------------------------------------------------------
+
+struct MediationSdkSubject {
+  std::shared_ptr<IMediationSdk> sdk;
+  // Lets every answer in flight arrive and be handled.
+  std::function<void()> settle;
+  // The user watches the full-screen ad on screen to its end, then closes it; waits for the reports.
+  std::function<void()> watchToEnd;
+  // The user closes the full-screen ad on screen at once; waits for the reports.
+  std::function<void()> closeEarly;
+};
+
+class MediationSdkContract : public testing::EngineFixture,
+                             public ::testing::WithParamInterface<Implementation<MediationSdkSubject>> {};
+
+using Lines = std::vector<std::string>;
+
+TEST_P(MediationSdkContract, InitialisesOnceAndAnswersLoadsAndShowsOnItsOwnThread) {
+  const MediationSdkSubject subject = GetParam().make();
+  IMediationSdk& sdk = *subject.sdk;
+  test::SdkReportLog reports(sdk);
+  EXPECT_FALSE(sdk.IsInitialized());
+  sdk.Initialize({"inter-1"});
+  sdk.Initialize({});
+  subject.settle();
+  EXPECT_TRUE(sdk.IsInitialized());
+  EXPECT_EQ(reports.Take(), (Lines{"initialized DoesNotApply"}));
+
+  sdk.ShowInterstitial("inter-1", "level_end");
+  subject.settle();
+  EXPECT_EQ(reports.Take(), (Lines{"interstitial displayFailed inter-1 -24"}));
+
+  sdk.LoadInterstitial("inter-1");
+  EXPECT_TRUE(reports.Take().empty()) << "a load is answered later, never inside the call";
+  subject.settle();
+  EXPECT_EQ(reports.Take(), (Lines{"interstitial loaded inter-1"}));
+  EXPECT_TRUE(sdk.IsInterstitialReady("inter-1"));
+  EXPECT_FALSE(sdk.IsRewardedAdReady("inter-1"));
+
+  sdk.ShowInterstitial("inter-1", "level_end");
+  subject.settle();
+  EXPECT_FALSE(sdk.IsInterstitialReady("inter-1")) << "a show uses the loaded ad up";
+  sdk.LoadRewardedAd("rew-1");
+  subject.settle();
+  sdk.ShowRewardedAd("rew-1", "continue");
+  subject.settle();
+  subject.closeEarly();
+  EXPECT_EQ(reports.Take(), (Lines{"interstitial displayed inter-1", "interstitial revenue inter-1", "rewarded loaded rew-1",
+                                   "rewarded displayFailed rew-1 -23", "interstitial hidden inter-1"}));
+  const std::vector<AdImpression> paid = reports.Impressions();
+  ASSERT_EQ(paid.size(), 1u);
+  EXPECT_EQ(paid[0].adUnitId, "inter-1");
+  EXPECT_EQ(paid[0].format, "interstitial");
+  EXPECT_FALSE(reports.AnyOnOwnerThread());
+}
+
+TEST_P(MediationSdkContract, RewardComesOnlyAfterTheWatchAndBeforeTheHidden) {
+  const MediationSdkSubject subject = GetParam().make();
+  IMediationSdk& sdk = *subject.sdk;
+  test::SdkReportLog reports(sdk);
+  sdk.Initialize({});
+  subject.settle();
+  for (bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched" : "closed early");
+    sdk.LoadRewardedAd("rew-1");
+    subject.settle();
+    sdk.ShowRewardedAd("rew-1", "continue");
+    subject.settle();
+    (void)reports.Take();
+    watched ? subject.watchToEnd() : subject.closeEarly();
+    const Lines expected = watched ? Lines{"rewarded reward rew-1 1 coins", "rewarded hidden rew-1"} : Lines{"rewarded hidden rew-1"};
+    EXPECT_EQ(reports.Take(), expected);
+  }
+}
+
+TEST_P(MediationSdkContract, AnUnsubscribedHandlerIsNeverCalledAgain) {
+  const MediationSdkSubject subject = GetParam().make();
+  IMediationSdk& sdk = *subject.sdk;
+  sdk.Initialize({});
+  subject.settle();
+  std::atomic<int> calls = 0;
+  const auto id = sdk.interstitial.loaded.Subscribe([&](const std::string&) { ++calls; });
+  sdk.LoadInterstitial("inter-1");
+  subject.settle();
+  EXPECT_EQ(calls.load(), 1);
+  sdk.interstitial.loaded.Unsubscribe(id);
+  sdk.ShowInterstitial("inter-1", "p");
+  subject.settle();
+  subject.closeEarly();
+  sdk.LoadInterstitial("inter-1");
+  subject.settle();
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_TRUE(sdk.IsInterstitialReady("inter-1"));
+}
+
+AdDemandModel ContractDemand() {
+  AdDemandModel model;
+  for (AdFormatDemand* demand : {&model.banner, &model.interstitial, &model.rewarded}) {
+    demand->fillRate = 1.0;
+    demand->displayFailureRate = 0.0;
+  }
+  model.units = {{"inter-1", AdFormat::Interstitial}, {"rew-1", AdFormat::Rewarded}, {"ban-1", AdFormat::Banner}};
+  model.consentDialogState = ConsentDialogState::DoesNotApply;
+  return model;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, MediationSdkContract,
+    ::testing::Values(
+        Implementation<MediationSdkSubject>{"Desktop",
+                                            [] {
+                                              auto sdk = std::make_shared<DesktopMediationSdk>(ContractDemand());
+                                              auto now = std::make_shared<double>(0.0);
+                                              // Time moves only in steps shorter than the watch time.
+                                              auto settle = [sdk, now] {
+                                                *now += 10.0;
+                                                sdk->Advance(*now);
+                                                sdk->Drain();
+                                              };
+                                              return MediationSdkSubject{
+                                                  sdk, settle,
+                                                  [sdk, now] {
+                                                    *now += 16.0;
+                                                    sdk->Advance(*now);
+                                                    sdk->UserClose();
+                                                    sdk->Drain();
+                                                  },
+                                                  [sdk] {
+                                                    sdk->UserClose();
+                                                    sdk->Drain();
+                                                  }};
+                                            }},
+        Implementation<MediationSdkSubject>{"Double",
+                                            [] {
+                                              auto sdk = std::make_shared<test::RecordingMediationSdk>();
+                                              sdk->autoAnswer = true;
+                                              sdk->configuration.consentDialogState = ConsentDialogState::DoesNotApply;
+                                              return MediationSdkSubject{sdk, [sdk] { sdk->Drain(); },
+                                                                         [sdk] {
+                                                                           sdk->grantReward = true;
+                                                                           sdk->Close();
+                                                                         },
+                                                                         [sdk] {
+                                                                           sdk->grantReward = false;
+                                                                           sdk->Close();
+                                                                         }};
+                                            }}),
+    NameOf<MediationSdkSubject>);
 
 }  // namespace
 }  // namespace sixths
