@@ -1,5 +1,6 @@
 #include "platform/engine/Engine.h"
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -29,9 +30,15 @@ State& S() {
   return state;
 }
 
-std::vector<Engine::Hook>& ResetHooks() {
-  static std::vector<Engine::Hook> hooks;
-  return hooks;
+// Registered from any thread: a service slot made on first use by a worker registers its hook there.
+struct ResetHookList {
+  std::mutex mutex;
+  std::vector<Engine::Hook> hooks;
+};
+
+ResetHookList& ResetHooks() {
+  static ResetHookList list;
+  return list;
 }
 
 struct FrameScope {
@@ -97,8 +104,14 @@ void Engine::Reset() {
   s.input = nullptr;
   s.polls.clear();
   s.inFrame = false;
-  for (std::size_t i = 0; i < ResetHooks().size(); ++i) {
-    auto hook = ResetHooks()[i];
+  // Walked by index with the lock released around each call, so a hook may register another.
+  for (std::size_t i = 0;; ++i) {
+    Hook hook;
+    {
+      std::lock_guard lock(ResetHooks().mutex);
+      if (i >= ResetHooks().hooks.size()) break;
+      hook = ResetHooks().hooks[i];
+    }
     hook();
   }
 }
@@ -130,8 +143,8 @@ void Engine::RemovePollHook(std::uint64_t id) {
 }
 
 void Engine::AddResetHook(Hook hook) {
-  SIXTHS_ASSERT_MAIN_THREAD();
-  ResetHooks().push_back(std::move(hook));
+  std::lock_guard lock(ResetHooks().mutex);
+  ResetHooks().hooks.push_back(std::move(hook));
 }
 
 }  // namespace sixths

@@ -40,7 +40,8 @@ class Engine {
   static std::uint64_t AddPollHook(Hook hook);
   static void RemovePollHook(std::uint64_t id);
   // Functions that reset a subsystem's static state (singleton registrations and the like); they run
-  // at the end of every Reset and stay registered.
+  // at the end of every Reset (on the main thread, like Reset) and stay registered. Unlike the other
+  // engine calls this one is safe from any thread: services made on first use may live on a worker.
   static void AddResetHook(Hook hook);
 };
 

@@ -20,6 +20,7 @@
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/AudioOutput.h"
 #include "platform/render/NullAudioBackend.h"
@@ -112,6 +113,25 @@ TEST(ServiceSlotTest, InstalledServiceIsCurrentUntilTheRuntimeResets) {
   }
   Engine::Reset();
   DataDirectory::Reset();
+}
+
+TEST(ServiceSlotTest, ASlotFirstAskedForOnAWorkerThreadStillEmptiesOnReset) {
+  // The remote configuration's slot, for one, is first reached from the Firebase worker when the
+  // application installed nothing; its reset registration must not be a main-thread-only call.
+  struct Service {};
+  struct Probe : Service {};
+  static ServiceSlot<Service>* slot = nullptr;
+  std::thread worker([] {
+    static ServiceSlot<Service> made([] { return std::make_shared<Service>(); });
+    slot = &made;
+    (void)made.Current();
+  });
+  worker.join();
+  auto probe = std::make_shared<Probe>();
+  std::weak_ptr<Probe> installed = probe;
+  slot->Install(std::move(probe));
+  Engine::Reset();
+  EXPECT_TRUE(installed.expired());
 }
 
 // --- Haptics -----------------------------------------------------------------------------------
