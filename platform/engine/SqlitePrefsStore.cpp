@@ -22,6 +22,8 @@ namespace {
 constexpr int SCHEMA_VERSION = 2;
 // How long a write waits for another process (such as `sixths prefs`) holding the file's lock.
 constexpr int BUSY_TIMEOUT_MS = 1000;
+constexpr const char* DISK_FULL = "the disk is full (free some space on it)";
+constexpr const char* READ_ONLY = "the file is read-only (the file, its folder or its file system cannot be written)";
 // Keys quoted from a damaged file are cut to this many bytes in messages.
 constexpr std::size_t QUOTED_KEY_BYTES = 64;
 
@@ -143,7 +145,21 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::file
   std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(file));
   const bool writable = access == Access::ReadWrite && !CannotBeWritten(file);
   store->readOnly_ = !writable;
+  std::error_code ec;
+  const bool hadLog = std::filesystem::exists(WithSuffix(file, "-wal"), ec) || std::filesystem::exists(WithSuffix(file, "-shm"), ec);
   auto opened = writable ? store->OpenForWriting() : store->OpenForReading();
+  if (!opened && writable && opened.ErrorCode() == SQLITE_FULL) {
+    // No room even to start the log: the game can still read its progress, and each write then says
+    // the disk is full. The empty companions this attempt made go again, so that the read is exact.
+    store.reset(new SqlitePrefsStore(file));
+    if (!hadLog && std::filesystem::file_size(WithSuffix(file, "-wal"), ec) == 0) {
+      std::filesystem::remove(WithSuffix(file, "-wal"), ec);
+      std::filesystem::remove(WithSuffix(file, "-shm"), ec);
+    }
+    store->readOnly_ = true;
+    store->fullDisk_ = true;
+    opened = store->OpenForReading();
+  }
   if (!opened) return Error{opened.ErrorMessage()};
   return store;
 }
@@ -164,9 +180,8 @@ Error SqlitePrefsStore::Damaged(std::string_view detail) const {
 }
 
 Error SqlitePrefsStore::ReadOnlyFailure(std::string_view doing) const {
-  return Error{fmt::format("preferences file {}: cannot {}: the file is read-only (the file, its folder or its "
-                           "file system cannot be written)",
-                           PrintableText(file_.string()), doing)};
+  return Error{fmt::format("preferences file {}: cannot {}: {}", PrintableText(file_.string()), doing,
+                           fullDisk_ ? DISK_FULL : READ_ONLY)};
 }
 
 Error SqlitePrefsStore::Failure(std::string_view doing) const {
@@ -176,7 +191,8 @@ Error SqlitePrefsStore::Failure(std::string_view doing) const {
     const int system = sqlite3_system_errno(db_);
     const bool systemCause = code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_FULL;
     if (code == SQLITE_FULL || (systemCause && (system == ENOSPC || system == EDQUOT))) {
-      cause = "the disk is full (free some space on it)";
+      return Error{fmt::format("preferences file {}: cannot {}: {}", PrintableText(file_.string()), doing, DISK_FULL),
+                   SQLITE_FULL};
     } else if (code == SQLITE_READONLY || (systemCause && system == EROFS)) {
       cause = "the file is read-only";
     } else if (code == SQLITE_PERM || (systemCause && (system == EACCES || system == EPERM))) {
@@ -241,12 +257,12 @@ Result<void> SqlitePrefsStore::OpenForReading() {
     return Error{fmt::format("preferences file {}: cannot open it: {}", PrintableText(file_.string()),
                              std::strerror(errno))};
   }
-  // Without -wal and -shm files no other program has the file open and everything is in the file
-  // itself: an immutable open reads it without creating either. With them, a normal read-only open
-  // also reads what the log holds.
+  // Without a log (or with an empty one) everything is in the file itself: an immutable open reads it
+  // without creating -wal or -shm files. With one (a running game, or one that was killed), a normal
+  // read-only open also reads what the log holds.
   std::error_code ec;
-  const bool inUse = std::filesystem::exists(WithSuffix(file_, "-wal"), ec) ||
-                     std::filesystem::exists(WithSuffix(file_, "-shm"), ec);
+  const auto logSize = std::filesystem::file_size(WithSuffix(file_, "-wal"), ec);
+  const bool inUse = !ec && logSize > 0;
   const std::string name = inUse ? file_.string() : FileUri(file_) + "?immutable=1";
   const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (inUse ? 0 : SQLITE_OPEN_URI);
   if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) return Failure("open it");

@@ -23,8 +23,9 @@ class SqlitePrefsStore final : public PrefsStore {
   static constexpr int WAL_SIZE_LIMIT = 64 * 1024;
 
   enum class Access {
-    // Writes go to the file. A file, folder or file system that cannot be written is opened as
-    // ReadOnly instead, and every write then fails with an error saying so.
+    // Writes go to the file. A file, folder or file system that cannot be written, or a disk too
+    // full to start the log, is opened as ReadOnly instead, and every write then fails with an error
+    // saying why.
     ReadWrite,
     // Only reads: nothing is created, converted or left behind (no -wal or -shm files); a missing
     // file reads as empty.
@@ -43,7 +44,8 @@ class SqlitePrefsStore final : public PrefsStore {
   SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
 
   [[nodiscard]] const std::filesystem::path& File() const { return file_; }
-  // True when writes cannot reach the file (opened ReadOnly, or the file could not be written).
+  // True when writes cannot reach the file (opened ReadOnly, the file could not be written, or the
+  // disk was too full to open it for writing).
   [[nodiscard]] bool IsReadOnly() const { return readOnly_; }
 
   [[nodiscard]] std::optional<PrefValue> Get(std::string_view key) const override;
@@ -75,6 +77,8 @@ class SqlitePrefsStore final : public PrefsStore {
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
   bool readOnly_ = false;
+  // Read-only because the disk had no room even to start the log (the cause writes then report).
+  bool fullDisk_ = false;
   MemoryPrefsStore cache_;
 };
 

@@ -105,6 +105,14 @@ std::string QueryText(const std::filesystem::path& file, const std::string& sql)
   return text;
 }
 
+// Appends to file until the volume it is on is full.
+void FillUp(const std::filesystem::path& file) {
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  const std::string block(1024, 'x');
+  while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+  }
+}
+
 // A whole session of play: the score on every landing, the level now and then and the saved board at
 // every quit, on a 200 KB volume. Before the log was kept small it filled the volume after a few dozen
 // writes.
@@ -148,22 +156,45 @@ TEST(PrefsStoreFaultsTest, FullVolumeIsReportedAsFullAndWritesResumeWhenSpaceIsF
   ASSERT_TRUE(store->Set("current_level", std::int32_t{3}));
   // Fill what is left with another file.
   const auto filler = volume.Path() / "filler";
-  {
-    std::ofstream out(filler, std::ios::binary);
-    const std::string block(4096, 'x');
-    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-    }
-  }
+  FillUp(filler);
   Result<void> written;
   for (int i = 0; i < 200 && written; ++i) written = store->Set("saved_data", std::string(3000, 'a' + i % 26));
   ASSERT_FALSE(written) << "the volume never filled";
   EXPECT_NE(written.ErrorMessage().find(file.string()), std::string::npos) << written.ErrorMessage();
   EXPECT_NE(written.ErrorMessage().find("the disk is full"), std::string::npos) << written.ErrorMessage();
 
+
   std::filesystem::remove(filler);
   EXPECT_TRUE(store->Set("current_level", std::int32_t{4}));
   store.reset();
   EXPECT_EQ(OpenOrFail(file)->Get("current_level"), PrefValue(std::int32_t{4}));
+}
+
+// A start on a disk too full even to begin the log still reads the progress, says why nothing is
+// saved, and leaves no empty log files behind.
+TEST(PrefsStoreFaultsTest, FullVolumeStillOpensForReading) {
+  SmallVolume volume("200k");
+  if (!volume.Mounted()) GTEST_SKIP() << volume.SkipReason();
+  const auto file = volume.Path() / SqlitePrefsStore::FILE_NAME;
+  {
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->Set("current_level", std::int32_t{3}));
+  }
+  ASSERT_FALSE(Companions(file));
+  FillUp(volume.Path() / "filler");
+  for (const auto access : {SqlitePrefsStore::Access::ReadWrite, SqlitePrefsStore::Access::ReadOnly}) {
+    SCOPED_TRACE(access == SqlitePrefsStore::Access::ReadWrite ? "read-write" : "read-only");
+    auto store = OpenOrFail(file, access);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->IsReadOnly());
+    EXPECT_EQ(store->Get("current_level"), PrefValue(std::int32_t{3}));
+    const auto refused = store->Set("current_level", std::int32_t{5});
+    ASSERT_FALSE(refused);
+    const char* cause = access == SqlitePrefsStore::Access::ReadWrite ? "the disk is full" : "read-only";
+    EXPECT_NE(refused.ErrorMessage().find(cause), std::string::npos) << refused.ErrorMessage();
+    EXPECT_FALSE(Companions(file));
+  }
 }
 
 // A log that grew while another program held an old snapshot open fills the volume; once that reader
