@@ -113,6 +113,27 @@ void FillUp(const std::filesystem::path& file) {
   }
 }
 
+// Both ways of opening a file that cannot take writes: the stored level reads, a write fails naming
+// the file and the cause, and the value written stays visible for the run.
+void ExpectReadOnlyStore(const std::filesystem::path& file, std::int32_t level, std::string_view writeCause) {
+  for (const auto access : {SqlitePrefsStore::Access::ReadWrite, SqlitePrefsStore::Access::ReadOnly}) {
+    const bool readWrite = access == SqlitePrefsStore::Access::ReadWrite;
+    SCOPED_TRACE(readWrite ? "read-write" : "read-only");
+    auto store = OpenOrFail(file, access);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->IsReadOnly());
+    EXPECT_EQ(store->Get("current_level"), PrefValue(level));
+    const auto written = store->Set("current_level", level + 1);
+    ASSERT_FALSE(written);
+    const std::string& message = written.ErrorMessage();
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(readWrite ? writeCause : "read-only"), std::string::npos) << message;
+    EXPECT_EQ(store->Get("current_level"), PrefValue(level + 1));
+    EXPECT_TRUE(store->Save());
+    EXPECT_FALSE(Companions(file));
+  }
+}
+
 // A whole session of play: the score on every landing, the level now and then and the saved board at
 // every quit, on a 200 KB volume. Before the log was kept small it filled the volume after a few dozen
 // writes.
@@ -154,7 +175,6 @@ TEST(PrefsStoreFaultsTest, FullVolumeIsReportedAsFullAndWritesResumeWhenSpaceIsF
   auto store = OpenOrFail(file);
   ASSERT_TRUE(store);
   ASSERT_TRUE(store->Set("current_level", std::int32_t{3}));
-  // Fill what is left with another file.
   const auto filler = volume.Path() / "filler";
   FillUp(filler);
   Result<void> written;
@@ -162,7 +182,6 @@ TEST(PrefsStoreFaultsTest, FullVolumeIsReportedAsFullAndWritesResumeWhenSpaceIsF
   ASSERT_FALSE(written) << "the volume never filled";
   EXPECT_NE(written.ErrorMessage().find(file.string()), std::string::npos) << written.ErrorMessage();
   EXPECT_NE(written.ErrorMessage().find("the disk is full"), std::string::npos) << written.ErrorMessage();
-
 
   std::filesystem::remove(filler);
   EXPECT_TRUE(store->Set("current_level", std::int32_t{4}));
@@ -183,18 +202,7 @@ TEST(PrefsStoreFaultsTest, FullVolumeStillOpensForReading) {
   }
   ASSERT_FALSE(Companions(file));
   FillUp(volume.Path() / "filler");
-  for (const auto access : {SqlitePrefsStore::Access::ReadWrite, SqlitePrefsStore::Access::ReadOnly}) {
-    SCOPED_TRACE(access == SqlitePrefsStore::Access::ReadWrite ? "read-write" : "read-only");
-    auto store = OpenOrFail(file, access);
-    ASSERT_TRUE(store);
-    EXPECT_TRUE(store->IsReadOnly());
-    EXPECT_EQ(store->Get("current_level"), PrefValue(std::int32_t{3}));
-    const auto refused = store->Set("current_level", std::int32_t{5});
-    ASSERT_FALSE(refused);
-    const char* cause = access == SqlitePrefsStore::Access::ReadWrite ? "the disk is full" : "read-only";
-    EXPECT_NE(refused.ErrorMessage().find(cause), std::string::npos) << refused.ErrorMessage();
-    EXPECT_FALSE(Companions(file));
-  }
+  ExpectReadOnlyStore(file, 3, "the disk is full");
 }
 
 // A log that grew while another program held an old snapshot open fills the volume; once that reader
@@ -219,13 +227,8 @@ TEST(PrefsStoreFaultsTest, WriteOnAFullVolumeFoldsTheLogBackAndRetries) {
   sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(reader);
 
-  // Fill the volume to the last block.
-  {
-    std::ofstream out(volume.Path() / "filler", std::ios::binary);
-    const std::string block(1024, 'x');
-    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
-    }
-  }
+  // Fill the volume, then free the last partial page.
+  FillUp(volume.Path() / "filler");
   std::filesystem::resize_file(volume.Path() / "filler", std::filesystem::file_size(volume.Path() / "filler") & ~4095u);
   Result<void> written;
   for (int i = 0; i < 60 && written; ++i) written = store->Set("current_score", std::int32_t{100 + i});
@@ -250,21 +253,7 @@ TEST(PrefsStoreFaultsTest, ReadOnlyFileSystemIsReadAndLeftAsItWas) {
   ASSERT_TRUE(volume.SetReadOnly(true));
   const std::string before = ReadBytes(file);
 
-  for (const auto access : {SqlitePrefsStore::Access::ReadWrite, SqlitePrefsStore::Access::ReadOnly}) {
-    SCOPED_TRACE(access == SqlitePrefsStore::Access::ReadWrite ? "read-write" : "read-only");
-    auto store = OpenOrFail(file, access);
-    ASSERT_TRUE(store);
-    EXPECT_TRUE(store->IsReadOnly());
-    EXPECT_EQ(store->Get("current_level"), PrefValue(std::int32_t{7}));
-    const auto written = store->Set("current_level", std::int32_t{8});
-    ASSERT_FALSE(written);
-    EXPECT_NE(written.ErrorMessage().find(file.string()), std::string::npos) << written.ErrorMessage();
-    EXPECT_NE(written.ErrorMessage().find("read-only"), std::string::npos) << written.ErrorMessage();
-    // Still visible for the rest of the run.
-    EXPECT_EQ(store->Get("current_level"), PrefValue(std::int32_t{8}));
-    EXPECT_TRUE(store->Save());
-  }
-  EXPECT_FALSE(Companions(file));
+  ExpectReadOnlyStore(file, 7, "read-only");
   EXPECT_EQ(ReadBytes(file), before);
 
   ASSERT_TRUE(volume.SetReadOnly(false));
