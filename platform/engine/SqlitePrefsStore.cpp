@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -23,7 +24,7 @@ constexpr int SCHEMA_VERSION = 2;
 // How long a write waits for another process (such as `sixths prefs`) holding the file's lock.
 constexpr int BUSY_TIMEOUT_MS = 1000;
 constexpr const char* DISK_FULL = "the disk is full (free some space on it)";
-constexpr const char* READ_ONLY = "the file is read-only (the file, its folder or its file system cannot be written)";
+constexpr const char* READ_ONLY = "the file is read-only";
 // Keys quoted from a damaged file are cut to this many bytes in messages.
 constexpr std::size_t QUOTED_KEY_BYTES = 64;
 
@@ -81,15 +82,16 @@ int WriteRefusal(const std::filesystem::path& path) {
   return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
 }
 
-// True when the file, its companions or its folder cannot be written, so that opening it for
-// writing would fail or leave -wal/-shm files with the file's read-only mode behind.
-bool CannotBeWritten(const std::filesystem::path& file) {
+// The first of the file's folder, the file and its companions that exists and cannot be written,
+// if any: opening for writing then would fail or leave -wal/-shm files with the file's read-only mode
+// behind.
+std::optional<std::filesystem::path> Unwritable(const std::filesystem::path& file) {
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  if (WriteRefusal(folder) != 0) return true;
+  if (WriteRefusal(folder) != 0) return folder;
   for (std::string_view suffix : {"", "-wal", "-shm"}) {
-    if (WriteRefusal(WithSuffix(file, suffix)) != 0) return true;
+    if (WriteRefusal(WithSuffix(file, suffix)) != 0) return WithSuffix(file, suffix);
   }
-  return false;
+  return std::nullopt;
 }
 
 // The path as a file: URI, percent-encoding everything but unreserved characters and slashes.
@@ -143,7 +145,9 @@ std::string PrintableText(std::string_view text) {
 
 Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::filesystem::path& file, Access access) {
   std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(file));
-  const bool writable = access == Access::ReadWrite && !CannotBeWritten(file);
+  const auto unwritable = access == Access::ReadWrite ? Unwritable(file) : std::nullopt;
+  const bool writable = access == Access::ReadWrite && !unwritable;
+  if (unwritable) store->unwritable_ = *unwritable;
   store->readOnly_ = !writable;
   std::error_code ec;
   const bool hadLog = std::filesystem::exists(WithSuffix(file, "-wal"), ec) || std::filesystem::exists(WithSuffix(file, "-shm"), ec);
@@ -180,8 +184,12 @@ Error SqlitePrefsStore::Damaged(std::string_view detail) const {
 }
 
 Error SqlitePrefsStore::ReadOnlyFailure(std::string_view doing) const {
-  return Error{fmt::format("preferences file {}: cannot {}: {}", PrintableText(file_.string()), doing,
-                           fullDisk_ ? DISK_FULL : READ_ONLY)};
+  std::string cause = fullDisk_ ? DISK_FULL : READ_ONLY;
+  if (!fullDisk_ && !unwritable_.empty()) {
+    cause += fmt::format(" ({} cannot be written{})", PrintableText(unwritable_.string()),
+                         WriteRefusal(unwritable_) == EROFS ? ", a read-only file system" : "");
+  }
+  return Error{fmt::format("preferences file {}: cannot {}: {}", PrintableText(file_.string()), doing, cause)};
 }
 
 Error SqlitePrefsStore::Failure(std::string_view doing) const {

@@ -79,6 +79,8 @@ class SqlitePrefsStore final : public PrefsStore {
   bool readOnly_ = false;
   // Read-only because the disk had no room even to start the log (the cause writes then report).
   bool fullDisk_ = false;
+  // What cannot be written (the folder, the file or a companion), for the message of a write.
+  std::filesystem::path unwritable_;
   MemoryPrefsStore cache_;
 };
 

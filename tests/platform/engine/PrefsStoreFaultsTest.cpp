@@ -329,8 +329,10 @@ TEST(PrefsStoreFaultsTest, ReadOnlyFileOrFolderIsReadAndLeftAsItWas) {
       auto& store = *opened.Value();
       if (!store.IsReadOnly()) return "not opened read-only";
       if (store.Get("current_level") != PrefValue(std::int32_t{6})) return "stored value not read";
+      // The message names what cannot be written: the file itself, or its folder.
+      const std::string culprit = (row.file == perms::all ? folder : file).string() + " cannot be written";
       const auto written = store.Set("current_level", std::int32_t{7});
-      if (written || written.ErrorMessage().find("read-only") == std::string::npos) {
+      if (written || written.ErrorMessage().find("read-only (" + culprit + ")") == std::string::npos) {
         return "write: " + written.ErrorMessage();
       }
       if (Companions(file)) return "companion files left";
