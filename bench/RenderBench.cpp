@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -133,41 +134,82 @@ void BM_DrawFullBoardFrame(benchmark::State& state) {
 BENCHMARK(BM_DrawFullBoardFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 
+// A kit popup over the game, as a failed connection shows one.
+void ShowKitPopup() {
+  NativePopup popup;
+  popup.title = "Connection";
+  popup.message = "Please check your connection and try again.";
+  popup.AddButton("Retry", nullptr).AddButton("Later", nullptr);
+  DesktopNativePopups::Shared().Show(std::move(popup));
+}
+
+// The game scene in a phone-sized software window, frames run back to back on the manual clock, as
+// the frame benchmarks need it; Ok() is false (and the benchmark skipped) when the settings or the
+// window fail. The first 40 frames are run: the board is laid out 0.3 s after start.
+class SceneWindow {
+ public:
+  explicit SceneWindow(benchmark::State& state) {
+    auto file = Settings::DefaultFile();
+    auto settings = file ? Settings::Load(file.Value()) : Result<Settings>(Error{file.ErrorMessage()});
+    if (!settings) {
+      state.SkipWithError(settings.ErrorMessage().c_str());
+      return;
+    }
+    settings_ = settings.Value();
+    Engine::Reset();
+    PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
+    PlayerPrefs::SetInt("isTutorialShowed", 1);
+    (void)IRemoteConfigService::Current();  // made on the main thread, as the application does
+    if (!OpenFrameWindow(backend_, state)) return;
+    driver_.emplace(backend_, audio_);
+    driver_->SetPacing(false);
+    SceneManager::RegisterScene(std::string(GameScene::NAME), [this] { GameScene::Build(settings_); });
+    SceneManager::LoadScene(GameScene::NAME);
+    Run(40);
+    ok_ = MainController::instance != nullptr;
+    if (!ok_) state.SkipWithError("the game scene did not start");
+  }
+  ~SceneWindow() {
+    DesktopNativePopups::Shared().Clear();
+    driver_.reset();
+    Engine::Reset();
+    PlayerPrefs::UseStore(nullptr);
+  }
+  SceneWindow(const SceneWindow&) = delete;
+  SceneWindow& operator=(const SceneWindow&) = delete;
+
+  [[nodiscard]] bool Ok() const { return ok_; }
+  void Run(int frames) {
+    for (int i = 0; i < frames; ++i) driver_->RunFrame();
+  }
+  [[nodiscard]] FrameDriver& driver() { return *driver_; }
+  [[nodiscard]] SdlRenderBackend& backend() { return backend_; }
+  [[nodiscard]] static MainController& controller() { return *MainController::instance; }
+
+ private:
+  Settings settings_;
+  NullAudioBackend audio_;
+  SdlRenderBackend backend_;
+  std::optional<FrameDriver> driver_;
+  bool ok_ = false;
+};
+
 // The game's own scene with every sixth of every slot filled, at 1080 × 2340 on the software
 // renderer: the CPU time of drawing one frame of it (world pass, interface pass, present).
 void BM_DrawGameSceneFrame(benchmark::State& state) {
-  auto file = Settings::DefaultFile();
-  auto settings = file ? Settings::Load(file.Value()) : Result<Settings>(Error{file.ErrorMessage()});
-  if (!settings) {
-    state.SkipWithError(settings.ErrorMessage().c_str());
-    return;
+  SceneWindow window(state);
+  if (!window.Ok()) return;
+  MainController& controller = SceneWindow::controller();
+  controller.homeScreenObj->SetActive(false);
+  for (auto& slot : controller.slots) {
+    slot->SetData({{SliceType::Slice3, 0}, {SliceType::Slice2, 3}, {SliceType::Slice1, 5}});
   }
-  Engine::Reset();
-  PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
-  PlayerPrefs::SetInt("isTutorialShowed", 1);
-  SdlRenderBackend backend;
-  if (!OpenFrameWindow(backend, state)) return;
-  NullAudioBackend audio;
-  {
-    FrameDriver driver(backend, audio);
-    driver.SetPacing(false);
-    SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
-    SceneManager::LoadScene(GameScene::NAME);
-    for (int i = 0; i < 40; ++i) driver.RunFrame();  // start-up lays the board out after 0.3 s
-    MainController& controller = *MainController::instance;
-    controller.homeScreenObj->SetActive(false);
-    for (auto& slot : controller.slots) {
-      slot->SetData({{SliceType::Slice3, 0}, {SliceType::Slice2, 3}, {SliceType::Slice1, 5}});
-    }
-    for (int i = 0; i < 60; ++i) driver.RunFrame();  // every look rasterised, appearances settled
-    for (auto _ : state) {
-      backend.InvalidateFrame();  // drawn whole every time, as BM_DrawFullBoardFrame
-      driver.renderer().Draw(backend);
-    }
-    state.counters["sprite_texture_KiB"] = static_cast<double>(backend.SpriteTextureBytes()) / 1024.0;
+  window.Run(60);  // every look rasterised, appearances settled
+  for (auto _ : state) {
+    window.backend().InvalidateFrame();  // drawn whole every time, as BM_DrawFullBoardFrame
+    window.driver().renderer().Draw(window.backend());
   }
-  Engine::Reset();
-  PlayerPrefs::UseStore(nullptr);
+  state.counters["sprite_texture_KiB"] = static_cast<double>(window.backend().SpriteTextureBytes()) / 1024.0;
 }
 BENCHMARK(BM_DrawGameSceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -177,55 +219,27 @@ BENCHMARK(BM_DrawGameSceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessC
 // button), 1 the board, 2 pause, 3 hint, 4 out of moves, 5 level complete, 6 a kit popup over the
 // board.
 void BM_ScreenFrame(benchmark::State& state) {
-  auto file = Settings::DefaultFile();
-  auto settings = file ? Settings::Load(file.Value()) : Result<Settings>(Error{file.ErrorMessage()});
-  if (!settings) {
-    state.SkipWithError(settings.ErrorMessage().c_str());
-    return;
+  SceneWindow window(state);
+  if (!window.Ok()) return;
+  MainController& controller = SceneWindow::controller();
+  const int screen = static_cast<int>(state.range(0));
+  if (screen != 0) controller.homeScreenObj->SetActive(false);
+  auto show = [](const Ref<GameObject>& object) {
+    if (GameObject* o = object.Get()) o->SetActive(true);
+  };
+  switch (screen) {
+    case 2: show(controller.pauseScreenObj); break;
+    case 3:
+      for (GameFeedback* feedback : Object::FindObjectsOfType<GameFeedback>()) show(feedback->hintScreenObj);
+      break;
+    case 4: show(controller.outofMoveObj); break;
+    case 5: show(controller.levelCompleteObj); break;
+    case 6: ShowKitPopup(); break;
+    default: break;
   }
-  Engine::Reset();
-  PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
-  PlayerPrefs::SetInt("isTutorialShowed", 1);
-  (void)IRemoteConfigService::Current();  // made on the main thread, as the application does
-  SdlRenderBackend backend;
-  if (!OpenFrameWindow(backend, state)) return;
-  NullAudioBackend audio;
-  {
-    FrameDriver driver(backend, audio);
-    driver.SetPacing(false);
-    SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
-    SceneManager::LoadScene(GameScene::NAME);
-    for (int i = 0; i < 40; ++i) driver.RunFrame();  // start-up lays the board out after 0.3 s
-    MainController& controller = *MainController::instance;
-    const int screen = static_cast<int>(state.range(0));
-    if (screen != 0) controller.homeScreenObj->SetActive(false);
-    auto show = [](const Ref<GameObject>& object) {
-      if (GameObject* o = object.Get()) o->SetActive(true);
-    };
-    switch (screen) {
-      case 2: show(controller.pauseScreenObj); break;
-      case 3:
-        for (GameFeedback* feedback : Object::FindObjectsOfType<GameFeedback>()) show(feedback->hintScreenObj);
-        break;
-      case 4: show(controller.outofMoveObj); break;
-      case 5: show(controller.levelCompleteObj); break;
-      case 6: {
-        NativePopup popup;
-        popup.title = "Connection";
-        popup.message = "Please check your connection and try again.";
-        popup.AddButton("Retry", nullptr).AddButton("Later", nullptr);
-        DesktopNativePopups::Shared().Show(std::move(popup));
-        break;
-      }
-      default: break;
-    }
-    for (int i = 0; i < 120; ++i) driver.RunFrame();  // fades and pop-ins over, every look rasterised
-    for (auto _ : state) driver.RunFrame();
-    state.counters["sprite_texture_KiB"] = static_cast<double>(backend.SpriteTextureBytes()) / 1024.0;
-    DesktopNativePopups::Shared().Clear();
-  }
-  Engine::Reset();
-  PlayerPrefs::UseStore(nullptr);
+  window.Run(120);  // fades and pop-ins over, every look rasterised
+  for (auto _ : state) window.driver().RunFrame();
+  state.counters["sprite_texture_KiB"] = static_cast<double>(window.backend().SpriteTextureBytes()) / 1024.0;
 }
 BENCHMARK(BM_ScreenFrame)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -322,84 +336,56 @@ double ProcessCpuMs() {
 // BM_ScreenFrame.
 void BM_ScreenTransitionFrames(benchmark::State& state) {
   constexpr int FRAMES_EACH_WAY = 30;
-  auto file = Settings::DefaultFile();
-  auto settings = file ? Settings::Load(file.Value()) : Result<Settings>(Error{file.ErrorMessage()});
-  if (!settings) {
-    state.SkipWithError(settings.ErrorMessage().c_str());
-    return;
-  }
-  Engine::Reset();
-  PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
-  PlayerPrefs::SetInt("isTutorialShowed", 1);
-  (void)IRemoteConfigService::Current();  // made on the main thread, as the application does
-  SdlRenderBackend backend;
-  if (!OpenFrameWindow(backend, state)) return;
-  NullAudioBackend audio;
+  SceneWindow window(state);
+  if (!window.Ok()) return;
+  MainController& controller = SceneWindow::controller();
+  controller.homeScreenObj->SetActive(false);
+  GameObject* hint = nullptr;
+  for (GameFeedback* feedback : Object::FindObjectsOfType<GameFeedback>()) hint = feedback->hintScreenObj.Get();
+  const int screen = static_cast<int>(state.range(0));
+  GameObject* faded = screen == 0 ? controller.homeScreenObj.Get() : screen == 2 ? controller.pauseScreenObj.Get()
+                                                               : screen == 3 ? hint : nullptr;
+  GameObject* popped = screen == 4 ? controller.outofMoveObj.Get() : screen == 5 ? controller.levelCompleteObj.Get() : nullptr;
+  auto show = [&] {
+    if (faded) ScreenFade::FadeIn(faded);
+    if (popped) {
+      popped->SetActive(true);
+      if (Transform* text = popped->transform()->Find(MainController::POP_TEXT_CHILD)) {
+        text->SetLocalScale(Vector3::zero());
+        Tween::Scale(text, 1.f, MainController::TEXT_POP_TIME).SetEase(controller.textEase);
+      }
+    }
+    if (screen == 6) ShowKitPopup();
+  };
+  auto hide = [&] {
+    if (faded) ScreenFade::FadeOut(faded);
+    if (popped) popped->SetActive(false);
+    if (screen == 6) DesktopNativePopups::Shared().Clear();
+  };
   double worst = 0, total = 0;
   long long frames = 0;
-  {
-    FrameDriver driver(backend, audio);
-    driver.SetPacing(false);
-    SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
-    SceneManager::LoadScene(GameScene::NAME);
-    for (int i = 0; i < 40; ++i) driver.RunFrame();
-    MainController& controller = *MainController::instance;
-    controller.homeScreenObj->SetActive(false);
-    GameObject* hint = nullptr;
-    for (GameFeedback* feedback : Object::FindObjectsOfType<GameFeedback>()) hint = feedback->hintScreenObj.Get();
-    const int screen = static_cast<int>(state.range(0));
-    GameObject* faded = screen == 0 ? controller.homeScreenObj.Get() : screen == 2 ? controller.pauseScreenObj.Get()
-                                                                 : screen == 3 ? hint : nullptr;
-    GameObject* popped = screen == 4 ? controller.outofMoveObj.Get() : screen == 5 ? controller.levelCompleteObj.Get() : nullptr;
-    auto show = [&] {
-      if (faded) ScreenFade::FadeIn(faded);
-      if (popped) {
-        popped->SetActive(true);
-        if (Transform* text = popped->transform()->Find(MainController::POP_TEXT_CHILD)) {
-          text->SetLocalScale(Vector3::zero());
-          Tween::Scale(text, 1.f, MainController::TEXT_POP_TIME).SetEase(controller.textEase);
-        }
-      }
-      if (screen == 6) {
-        NativePopup popup;
-        popup.title = "Connection";
-        popup.message = "Please check your connection and try again.";
-        popup.AddButton("Retry", nullptr).AddButton("Later", nullptr);
-        DesktopNativePopups::Shared().Show(std::move(popup));
-      }
-    };
-    auto hide = [&] {
-      if (faded) ScreenFade::FadeOut(faded);
-      if (popped) popped->SetActive(false);
-      if (screen == 6) DesktopNativePopups::Shared().Clear();
-    };
-    auto timedFrames = [&] {
-      for (int i = 0; i < FRAMES_EACH_WAY; ++i) {
-        const double before = ProcessCpuMs();
-        driver.RunFrame();
-        const double spent = ProcessCpuMs() - before;
-        worst = std::max(worst, spent);
-        total += spent;
-        ++frames;
-      }
-    };
-    show();  // a first cycle rasterises every look of the screen
-    for (int i = 0; i < 2 * FRAMES_EACH_WAY; ++i) driver.RunFrame();
-    hide();
-    for (int i = 0; i < 2 * FRAMES_EACH_WAY; ++i) driver.RunFrame();
-    worst = 0;
-    for (auto _ : state) {
-      show();
-      timedFrames();
-      hide();
-      timedFrames();
+  auto timedFrames = [&] {
+    for (int i = 0; i < FRAMES_EACH_WAY; ++i) {
+      const double before = ProcessCpuMs();
+      window.driver().RunFrame();
+      const double spent = ProcessCpuMs() - before;
+      worst = std::max(worst, spent);
+      total += spent;
+      ++frames;
     }
-    DesktopNativePopups::Shared().Clear();
+  };
+  show();  // a first cycle rasterises every look of the screen
+  window.Run(2 * FRAMES_EACH_WAY);
+  hide();
+  window.Run(2 * FRAMES_EACH_WAY);
+  for (auto _ : state) {
+    show();
+    timedFrames();
+    hide();
+    timedFrames();
   }
   state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0;
   state.counters["worst_frame_ms"] = worst;
-  Engine::Reset();
-  PlayerPrefs::UseStore(nullptr);
 }
 BENCHMARK(BM_ScreenTransitionFrames)->DenseRange(0, 6)->Iterations(20)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -417,39 +403,20 @@ long ResidentKiBOfSelf() {
 // HomeScreenMemoryTest runs a shorter version in a smaller window.
 void BM_HomeScreenFramesMemory(benchmark::State& state) {
   constexpr int FRAMES = 36000;
-  auto file = Settings::DefaultFile();
-  auto settings = file ? Settings::Load(file.Value()) : Result<Settings>(Error{file.ErrorMessage()});
-  if (!settings) {
-    state.SkipWithError(settings.ErrorMessage().c_str());
-    return;
+  SceneWindow window(state);
+  if (!window.Ok()) return;
+  for (auto _ : state) {
+    window.Run(FRAMES / 10);
+    const long atTenth = ResidentKiBOfSelf();
+    const std::uint64_t rasterised = window.backend().SpritesRasterised();
+    window.Run(FRAMES - FRAMES / 10);
+    const long atEnd = ResidentKiBOfSelf();
+    state.counters["rss_tenth_MiB"] = static_cast<double>(atTenth) / 1024.0;
+    state.counters["rss_end_MiB"] = static_cast<double>(atEnd) / 1024.0;
+    state.counters["growth_KiB"] = static_cast<double>(atEnd - atTenth);
+    state.counters["rasterised_after_tenth"] = static_cast<double>(window.backend().SpritesRasterised() - rasterised);
   }
-  Engine::Reset();
-  PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
-  PlayerPrefs::SetInt("isTutorialShowed", 1);
-  (void)IRemoteConfigService::Current();  // made on the main thread, as the application does
-  SdlRenderBackend backend;
-  if (!OpenFrameWindow(backend, state)) return;
-  NullAudioBackend audio;
-  {
-    FrameDriver driver(backend, audio);
-    driver.SetPacing(false);
-    SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
-    SceneManager::LoadScene(GameScene::NAME);
-    for (auto _ : state) {
-      for (int i = 0; i < FRAMES / 10; ++i) driver.RunFrame();
-      const long atTenth = ResidentKiBOfSelf();
-      const std::uint64_t rasterised = backend.SpritesRasterised();
-      for (int i = FRAMES / 10; i < FRAMES; ++i) driver.RunFrame();
-      const long atEnd = ResidentKiBOfSelf();
-      state.counters["rss_tenth_MiB"] = static_cast<double>(atTenth) / 1024.0;
-      state.counters["rss_end_MiB"] = static_cast<double>(atEnd) / 1024.0;
-      state.counters["growth_KiB"] = static_cast<double>(atEnd - atTenth);
-      state.counters["rasterised_after_tenth"] = static_cast<double>(backend.SpritesRasterised() - rasterised);
-    }
-    state.counters["sprite_texture_KiB"] = static_cast<double>(backend.SpriteTextureBytes()) / 1024.0;
-  }
-  Engine::Reset();
-  PlayerPrefs::UseStore(nullptr);
+  state.counters["sprite_texture_KiB"] = static_cast<double>(window.backend().SpriteTextureBytes()) / 1024.0;
 }
 BENCHMARK(BM_HomeScreenFramesMemory)->Iterations(1)->Unit(benchmark::kSecond)->MeasureProcessCPUTime();
 

@@ -8,19 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string>
 
-#include "app/GameScene.h"
-#include "app/Settings.h"
 #include "game/MainController.h"
-#include "platform/engine/MemoryPrefsStore.h"
-#include "platform/engine/PlayerPrefs.h"
-#include "platform/engine/SceneManager.h"
-#include "platform/render/FrameDriver.h"
-#include "platform/render/NullAudioBackend.h"
-#include "platform/render/SdlRenderBackend.h"
-#include "platform/sdk/IRemoteConfigService.h"
 #include "support/EngineFixture.h"
+#include "support/GameSceneWindow.h"
 #include "support/HeapInUse.h"
 
 namespace sixths {
@@ -35,46 +26,22 @@ class HomeScreenMemoryTest : public testing::EngineFixture {};
 TEST_F(HomeScreenMemoryTest, FramesDrawnBackToBackDoNotGrowAfterTheFirstTenth) {
   const char* count = std::getenv("SIXTHS_HOME_FRAMES");
   const int frames = count ? std::atoi(count) : DEFAULT_FRAMES;
-  ASSERT_GE(frames, 10);
-  auto file = Settings::DefaultFile();
-  ASSERT_TRUE(file.Ok()) << file.ErrorMessage();
-  auto settings = Settings::Load(file.Value());
-  ASSERT_TRUE(settings.Ok()) << settings.ErrorMessage();
-  PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
-  PlayerPrefs::SetInt("isTutorialShowed", 1);
-  // The application sets its services up on the main thread before the scene, as here; the scene's
-  // remote configuration would otherwise first ask for its service on the Firebase worker.
-  (void)IRemoteConfigService::Current();
-
-  SdlRenderBackend backend;
-  WindowOptions options;
-  options.width = 540;
-  options.height = 1170;
-  options.renderer = RendererChoice::Software;
-  options.vsync = false;
-  const Result<void> opened = backend.Open(options);
-  ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
-  NullAudioBackend audio;
-  {
-    FrameDriver driver(backend, audio);
-    driver.SetPacing(false);
-    SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
-    SceneManager::LoadScene(GameScene::NAME);
-    for (int i = 0; i < frames / 10; ++i) driver.RunFrame();
-    ASSERT_NE(MainController::instance, nullptr);
-    ASSERT_TRUE(MainController::instance->homeScreenObj->activeSelf()) << "the home screen went away";
-    const std::size_t heapAtTenth = testing::HeapInUse();
-    const std::size_t spriteBytesAtTenth = backend.SpriteTextureBytes();
-    const std::uint64_t rasterisedAtTenth = backend.SpritesRasterised();
-    for (int i = frames / 10; i < frames; ++i) driver.RunFrame();
-    EXPECT_TRUE(MainController::instance->homeScreenObj->activeSelf());
-    EXPECT_EQ(backend.SpritesRasterised(), rasterisedAtTenth) << "pictures were rasterised again and again";
-    EXPECT_LE(backend.SpriteTextureBytes(), spriteBytesAtTenth);
-    const std::size_t heapAtEnd = testing::HeapInUse();
-    EXPECT_LE(heapAtEnd, heapAtTenth + ALLOWED_GROWTH_BYTES)
-        << "the heap grew from " << heapAtTenth << " to " << heapAtEnd << " bytes after " << frames / 10 << " frames";
-  }
-  PlayerPrefs::UseStore(nullptr);
+  ASSERT_GE(frames, 400);
+  testing::GameSceneWindow window;
+  ASSERT_NO_FATAL_FAILURE(window.Open(540, 1170));
+  MainController& controller = testing::GameSceneWindow::controller();
+  window.Run(frames / 10 - 40);  // Open ran the first 40
+  ASSERT_TRUE(controller.homeScreenObj->activeSelf()) << "the home screen went away";
+  const std::size_t heapAtTenth = testing::HeapInUse();
+  const std::size_t spriteBytesAtTenth = window.backend().SpriteTextureBytes();
+  const std::uint64_t rasterisedAtTenth = window.backend().SpritesRasterised();
+  window.Run(frames - frames / 10);
+  EXPECT_TRUE(controller.homeScreenObj->activeSelf());
+  EXPECT_EQ(window.backend().SpritesRasterised(), rasterisedAtTenth) << "pictures were rasterised again and again";
+  EXPECT_LE(window.backend().SpriteTextureBytes(), spriteBytesAtTenth);
+  const std::size_t heapAtEnd = testing::HeapInUse();
+  EXPECT_LE(heapAtEnd, heapAtTenth + ALLOWED_GROWTH_BYTES)
+      << "the heap grew from " << heapAtTenth << " to " << heapAtEnd << " bytes after " << frames / 10 << " frames";
 }
 
 }  // namespace

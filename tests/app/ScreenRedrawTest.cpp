@@ -9,39 +9,25 @@
 #include <string>
 #include <thread>
 
-#include "app/GameScene.h"
-#include "app/Settings.h"
 #include "game/MainController.h"
 #include "game/Slot.h"
-#include "platform/engine/MemoryPrefsStore.h"
-#include "platform/engine/PlayerPrefs.h"
-#include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/render/FrameDriver.h"
-#include "platform/render/NullAudioBackend.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/render/ViewShake.h"
 #include "platform/sdk/DesktopNativePopups.h"
-#include "platform/sdk/IRemoteConfigService.h"
 #include "platform/ui/UiInput.h"
 #include "support/EngineFixture.h"
+#include "support/GameSceneWindow.h"
 
 namespace sixths {
 namespace {
 
 class ScreenRedrawTest : public testing::EngineFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    PlayerPrefs::UseStore(std::make_unique<MemoryPrefsStore>());
-    PlayerPrefs::SetInt("isTutorialShowed", 1);
-    // The application sets its services up on the main thread before the scene, as here.
-    (void)IRemoteConfigService::Current();
-  }
   void TearDown() override {
     DesktopNativePopups::Shared().Clear();
-    PlayerPrefs::UseStore(nullptr);
     EngineFixture::TearDown();
   }
 
@@ -76,32 +62,15 @@ class ScreenRedrawTest : public testing::EngineFixture {
 };
 
 TEST_F(ScreenRedrawTest, EveryMomentOfASessionMatchesItsWholeRedraw) {
-  auto file = Settings::DefaultFile();
-  ASSERT_TRUE(file.Ok()) << file.ErrorMessage();
-  auto settings = Settings::Load(file.Value());
-  ASSERT_TRUE(settings.Ok()) << settings.ErrorMessage();
-  SdlRenderBackend backend;
-  WindowOptions options;
-  options.width = 360;
-  options.height = 780;
-  options.renderer = RendererChoice::Software;
-  options.vsync = false;
-  const Result<void> opened = backend.Open(options);
-  ASSERT_TRUE(opened.Ok()) << opened.ErrorMessage();
-  NullAudioBackend audio;
-  FrameDriver driver(backend, audio);
-  driver.SetPacing(false);
+  testing::GameSceneWindow window;
+  ASSERT_NO_FATAL_FAILURE(window.Open(360, 780));
+  SdlRenderBackend& backend = window.backend();
+  FrameDriver& driver = window.driver();
   ViewShake shake;
   driver.SetViewShake(&shake);
-  SceneManager::RegisterScene(std::string(GameScene::NAME), [&] { GameScene::Build(settings.Value()); });
-  SceneManager::LoadScene(GameScene::NAME);
-  auto run = [&](int frames) {
-    for (int i = 0; i < frames; ++i) driver.RunFrame();
-  };
+  auto run = [&](int frames) { window.Run(frames); };
 
-  run(40);
-  ASSERT_NE(MainController::instance, nullptr);
-  MainController& controller = *MainController::instance;
+  MainController& controller = testing::GameSceneWindow::controller();
   CheckNextFrame(backend, driver, "home");
   run(60);  // the play button shakes from 1.5 s on
   CheckNextFrame(backend, driver, "home-play-shaking");
