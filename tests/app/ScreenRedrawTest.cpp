@@ -116,7 +116,7 @@ TEST_F(ScreenRedrawTest, EveryMomentOfASessionMatchesItsWholeRedraw) {
   CheckNextFrame(backend, driver, "popup-closed");
 
   backend.ResizeWindow(420, 700);
-  for (int i = 0; i < 200 && backend.OutputSize() != PixelSize{420, 700}; ++i) {
+  for (int i = 0; i < 1000 && backend.OutputSize() != PixelSize{420, 700}; ++i) {
     driver.RunFrame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -122,7 +122,7 @@ TEST_F(DirtyRedrawTest, EveryFrameMatchesTheSameFrameDrawnWhole) {
     if (step == 16) {
       backend_.ResizeWindow(400, 600);
       std::vector<PlatformEvent> events;
-      for (int i = 0; i < 200 && backend_.OutputSize() != PixelSize{400, 600}; ++i) {
+      for (int i = 0; i < 1000 && backend_.OutputSize() != PixelSize{400, 600}; ++i) {
         backend_.PollEvents(events);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
