@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/AdScriptCommands.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameScriptCommands.h"
@@ -34,6 +35,7 @@
 #include "platform/engine/Time.h"
 #include "platform/render/FramePacer.h"
 #include "platform/sdk/DesktopNativePopups.h"
+#include "platform/sdk/ads/DesktopMediationSdk.h"
 
 namespace sixths {
 
@@ -173,12 +175,16 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
   if (options_.script) {
     GameScriptCommands::Register(script);
     PopupScriptCommands::Register(script, DesktopNativePopups::Shared());
+    AdScriptCommands::Register(script);
     session->scriptCommands().Register(script);
     auto loaded = LoadScript(script, *options_.script);
     if (!loaded) return Fail(loaded.ErrorMessage());
   }
   const std::uint32_t seed = options_.seed ? *options_.seed : SeedFromClock();
   Random::InitState(seed);
+  // The simulated ad network draws from its own stream derived from the seed: the same seed replays
+  // the same ads, and its draws never move the game's.
+  IMediationSdk::Install(std::make_shared<DesktopMediationSdk>(settings.ads.mediation.Model(seed)));
   if (options_.autoplay && !options_.seed) fmt::print(stderr, "sixths: autoplay seed {} (repeat with --seed {})\n", seed, seed);
   Application::SetDataPath(DataDirectory::Get().string());
 

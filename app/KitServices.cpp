@@ -2,6 +2,7 @@
 
 #include "app/GameInterface.h"
 #include "app/NativePopupView.h"
+#include "app/TestAdView.h"
 #include "kit/analytics/FirebaseCrashlytics.h"
 #include "kit/analytics/FirebaseInitializer.h"
 #include "kit/analytics/FirebaseRemoteConfigController.h"
@@ -16,6 +17,11 @@ void KitServices::Build(const Settings& settings) {
   GameObject::Create("NativePopupView")
       ->AddComponent<NativePopupView>(DesktopNativePopups::Shared())
       ->BuildCanvas(GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
+
+  // What the desktop mediation SDK shows (test ads, banners, its debugger) covers the game and the popups.
+  auto* testAds = GameObject::Create("TestAdView")->AddComponent<TestAdView>();
+  testAds->developerKeys = settings.application.developerKeys;
+  testAds->BuildCanvas(GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
 
   // Firebase start-up, crash reporting and the remote configuration, fetched once as Firebase is ready.
   GameObject* firebase = GameObject::Create("Firebase");

@@ -3,11 +3,15 @@
 #pragma once
 
 #include "app/SettingsReader.h"
+#include "app/settings/AdMediationRecord.h"
 
 namespace sixths {
 
 struct AdsSection {
-  void Read(SettingsReader& reader) { (void)reader; }
+  // The simulated network behind the desktop mediation SDK.
+  AdMediationRecord mediation;
+
+  void Read(SettingsReader& reader) { reader.Read("mediation", mediation); }
 };
 
 }  // namespace sixths

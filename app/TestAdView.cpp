@@ -1,0 +1,211 @@
+#include "app/TestAdView.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/GameArt.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Input.h"
+#include "platform/sdk/ads/DesktopMediationSdk.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InterfaceWidgets.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace sixths {
+namespace {
+
+using W = InterfaceWidgets;
+
+// Canvas units, on the game interface's reference resolution.
+constexpr float CARD_WIDTH = 900.f;
+constexpr float CARD_HEIGHT = 1100.f;
+constexpr float BANNER_HEIGHT = 150.f;
+constexpr float BUTTON_HEIGHT = 130.f;
+constexpr float ROW_HEIGHT = 76.f;
+
+std::shared_ptr<DesktopMediationSdk> Sdk() { return std::dynamic_pointer_cast<DesktopMediationSdk>(IMediationSdk::Current()); }
+
+std::string Title(AdFormat format) {
+  switch (format) {
+    case AdFormat::Interstitial: return "Interstitial";
+    case AdFormat::Rewarded: return "Rewarded video";
+    case AdFormat::Banner: return "Banner";
+    case AdFormat::MediumRectangle: return "Medium rectangle";
+  }
+  return "Ad";
+}
+
+int WholeSeconds(double seconds) { return static_cast<int>(std::ceil(seconds - 1e-9)); }
+
+Text* Line(Transform* parent, const std::string& name, Vector2 position, Vector2 size, const std::string& text, float font,
+           Rgba colour, FontStyle style = FontStyle::Normal) {
+  Text* label = W::AddText(W::Widget(name, parent, {0.5f, 0.5f}, position, size), text, font, colour, style);
+  label->resizeTextForBestFit = true;
+  label->raycastTarget = false;
+  return label;
+}
+
+void AddPushButton(Transform* parent, const std::string& name, Vector2 position, Vector2 size, const std::string& label,
+                   bool accent, std::function<void()> onClick) {
+  RectTransform* rect = W::Widget(name, parent, {0.5f, 0.5f}, position, size);
+  Image* image = W::AddImage(rect, accent ? GameArt::Pill(GameArt::ACCENT, GameArt::ACCENT_DEEP)
+                                          : GameArt::Pill(GameArt::BUTTON_PRESSED, GameArt::BUTTON));
+  Text* text = W::AddLabel(rect, "Label", label, 52.f, accent ? GameArt::TEXT_ON_ACCENT : GameArt::TEXT);
+  text->raycastTarget = false;
+  W::AddButton(rect, image, std::move(onClick));
+}
+
+// What the widgets show, as text: they are rebuilt only when this changes (once a second while a
+// countdown runs).
+std::string LookKey(const AdSimulationState& state) {
+  std::string key;
+  if (state.fullscreen) {
+    const auto& ad = *state.fullscreen;
+    key += fmt::format("F{}|{}|{}|{}|{}|{};", static_cast<int>(ad.format), ad.adUnitId, ad.networkName, WholeSeconds(ad.closeInSeconds),
+                       WholeSeconds(ad.rewardInSeconds), ad.rewardGranted);
+  }
+  for (const auto& banner : state.banners) {
+    if (banner.visible && banner.loaded) key += fmt::format("B{}|{}|{};", banner.adUnitId, static_cast<int>(banner.position), banner.networkName);
+  }
+  if (state.debuggerOpen) {
+    key += fmt::format("D{}{}{}{};", state.initialized, state.consentSet, state.hasUserConsent, static_cast<int>(state.consentDialogState));
+    for (const auto& unit : state.units) key += fmt::format("{}|{}|{}|{:.6f}|{};", unit.adUnitId, unit.status, unit.lastError, unit.revenue, unit.impressions);
+  }
+  return key;
+}
+
+}  // namespace
+
+void TestAdView::BuildCanvas(float referenceWidth, float referenceHeight) {
+  GameObject* root = GameObject::Create("TestAds");
+  root->AddComponent<RectTransform>();
+  root->AddComponent<Canvas>()->sortingOrder = CANVAS_ORDER;
+  auto* scaler = root->AddComponent<CanvasScaler>();
+  scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+  scaler->SetReferenceResolution({referenceWidth, referenceHeight});
+  scaler->SetMatchWidthOrHeight(1.f);
+  canvas_ = root;
+}
+
+void TestAdView::Update() {
+  const std::shared_ptr<DesktopMediationSdk> sdk = Sdk();
+  if (!sdk) return;
+  if (developerKeys && Input::GetKeyDown(KeyCode::D)) sdk->ShowMediationDebugger();
+  AdSimulationState state = sdk->State();
+  if (state.fullscreen && Input::GetKeyDown(KeyCode::Backspace)) {
+    sdk->UserClose();
+    state = sdk->State();
+  }
+  const bool covered = state.fullscreen.has_value();
+  if (covered != pausedForAd_) {
+    pausedForAd_ = covered;
+    Application::NotifyPause(covered);
+  }
+  std::string key = LookKey(state);
+  if (key == shownKey_) return;
+  shownKey_ = std::move(key);
+  Rebuild(state);
+}
+
+void TestAdView::OnDestroy() {
+  if (pausedForAd_) Application::NotifyPause(false);
+  pausedForAd_ = false;
+}
+
+void TestAdView::Rebuild(const AdSimulationState& state) {
+  if (GameObject* old = content_.Get()) Object::DestroyImmediate(old);
+  content_ = nullptr;
+  GameObject* canvas = canvas_.Get();
+  if (canvas == nullptr || shownKey_.empty()) return;
+  RectTransform* content = W::Stretch("TestAdContent", canvas->transform());
+  content_ = content->gameObject();
+  BuildBanners(state, content_.Get());
+  if (state.fullscreen) BuildFullscreen(state, content_.Get());
+  if (state.debuggerOpen) BuildDebugger(state, content_.Get());
+}
+
+void TestAdView::BuildFullscreen(const AdSimulationState& state, GameObject* parent) {
+  const auto& ad = *state.fullscreen;
+  RectTransform* cover = W::Stretch("TestAd", parent->transform());
+  // Opaque and modal: the game is not seen or touched while the ad shows.
+  W::AddImage(cover, GameArt::Plain(), GameArt::BACKGROUND_BOTTOM);
+  RectTransform* card = W::Widget("Card", cover, {0.5f, 0.5f}, {0.f, 0.f}, {CARD_WIDTH, CARD_HEIGHT});
+  W::AddImage(card, GameArt::Panel());
+  const float inner = CARD_WIDTH - 120.f;
+  Line(card, "Title", {0.f, 420.f}, {inner, 120.f}, "Test ad", 96.f, GameArt::GOLD, FontStyle::Bold);
+  Line(card, "Format", {0.f, 290.f}, {inner, 80.f}, fmt::format("{} · {}", Title(ad.format), ad.networkName), 54.f, GameArt::TEXT);
+  Line(card, "Unit", {0.f, 200.f}, {inner, 64.f}, ad.adUnitId, 44.f, GameArt::TEXT_MUTED);
+  std::string countdown;
+  if (ad.format == AdFormat::Rewarded) {
+    countdown = ad.rewardGranted ? fmt::format("Reward granted") : fmt::format("Reward in {} s", WholeSeconds(ad.rewardInSeconds));
+  } else {
+    countdown = ad.closeInSeconds > 0.0 ? fmt::format("Close in {} s", WholeSeconds(ad.closeInSeconds)) : "You can close the ad";
+  }
+  Line(card, "Countdown", {0.f, 40.f}, {inner, 110.f}, countdown, 72.f, GameArt::ACCENT, FontStyle::Bold);
+  AddPushButton(card, "AdClick", {0.f, -170.f}, {inner, BUTTON_HEIGHT}, "Learn more", false, [] {
+    if (auto sdk = Sdk()) sdk->UserClick();
+  });
+  if (ad.closeInSeconds <= 0.0) {
+    AddPushButton(card, "AdClose", {0.f, -360.f}, {inner, BUTTON_HEIGHT}, "Close", true, [] {
+      if (auto sdk = Sdk()) sdk->UserClose();
+    });
+  }
+}
+
+void TestAdView::BuildBanners(const AdSimulationState& state, GameObject* parent) {
+  for (const auto& banner : state.banners) {
+    if (!banner.visible || !banner.loaded) continue;
+    const int position = static_cast<int>(banner.position);
+    // Positions 0-2 are the top row, 3-5 the middle, 6-8 the bottom.
+    const float anchorY = position <= 2 ? 1.f : position <= 5 ? 0.5f : 0.f;
+    const float offsetY = position <= 2 ? -BANNER_HEIGHT / 2 : position <= 5 ? 0.f : BANNER_HEIGHT / 2;
+    RectTransform* strip = W::Widget("TestBanner " + banner.adUnitId, parent->transform(), {0.5f, anchorY}, {0.f, offsetY},
+                                     {1080.f, BANNER_HEIGHT});
+    Image* image = W::AddImage(strip, GameArt::Plain(), GameArt::PANEL_EDGE);
+    Text* text = W::AddLabel(strip, "Label", fmt::format("Test ad · banner · {} · {}", banner.networkName, banner.adUnitId), 40.f,
+                             GameArt::TEXT, FontStyle::Normal);
+    text->raycastTarget = false;
+    W::AddButton(strip, image, [] {
+      if (auto sdk = Sdk()) sdk->UserClick();
+    });
+  }
+}
+
+void TestAdView::BuildDebugger(const AdSimulationState& state, GameObject* parent) {
+  RectTransform* panel = W::Stretch("MediationDebugger", parent->transform());
+  W::AddImage(panel, GameArt::Plain(), GameArt::PANEL);
+  float y = 1000.f;
+  Line(panel, "Title", {0.f, y}, {1000.f, 100.f}, "Mediation debugger", 72.f, GameArt::GOLD, FontStyle::Bold);
+  y -= 100.f;
+  Line(panel, "Sdk", {0.f, y}, {1000.f, ROW_HEIGHT},
+       fmt::format("SDK {} · {} · consent rules: {} · user consent: {}", state.initialized ? "initialised" : "not initialised",
+                   state.testMode ? "test mode" : "live", ConsentDialogStateName(state.consentDialogState),
+                   state.consentSet ? (state.hasUserConsent ? "yes" : "no") : "not set"),
+       38.f, GameArt::TEXT_MUTED);
+  y -= ROW_HEIGHT + 20.f;
+  for (const auto& unit : state.units) {
+    Line(panel, "Unit " + unit.adUnitId, {0.f, y}, {1000.f, ROW_HEIGHT},
+         fmt::format("{} · {} · {} · {} shown · ${:.4f}", unit.adUnitId, AdFormatLabel(unit.format), unit.status, unit.impressions,
+                     unit.revenue),
+         40.f, GameArt::TEXT);
+    y -= ROW_HEIGHT * 0.7f;
+    Line(panel, "Error " + unit.adUnitId, {0.f, y}, {1000.f, ROW_HEIGHT * 0.6f},
+         unit.lastError.empty() ? "no error" : "last error " + unit.lastError, 32.f,
+         unit.lastError.empty() ? GameArt::TEXT_MUTED : GameArt::WARNING);
+    y -= ROW_HEIGHT;
+  }
+  AddPushButton(panel, "DebuggerClose", {0.f, -950.f}, {600.f, BUTTON_HEIGHT}, "Close", true, [] {
+    if (auto sdk = Sdk()) sdk->CloseDebugger();
+  });
+}
+
+}  // namespace sixths

@@ -1,0 +1,49 @@
+// Draws what the desktop mediation SDK shows, on canvases of its own above the game: a full-screen
+// test ad (a "Test ad" card with its format, network and unit id, the countdown, the close button
+// once its time has come, and for a rewarded ad whether the reward is granted), each visible banner
+// as a strip at its position, and the mediation debugger. While a full-screen ad shows, the
+// application is paused (the audio stops) as it is on a phone when an ad covers the game.
+// Backspace closes the ad early (a phone's back key); in developer mode D opens the debugger.
+// KitServices adds one to the scene; it rebuilds its widgets only when what they show changes.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+
+namespace sixths {
+
+class GameObject;
+struct AdSimulationState;
+
+class TestAdView : public Behaviour {
+ public:
+  // Above the game (10) and the native popups (100): an ad covers everything.
+  static constexpr int CANVAS_ORDER = 110;
+
+  TestAdView() = default;
+  TestAdView(const TestAdView& other) = default;
+
+  // Builds the canvas this view draws on; call once after adding the view.
+  void BuildCanvas(float referenceWidth, float referenceHeight);
+
+  bool developerKeys = false;
+
+ protected:
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void Rebuild(const AdSimulationState& state);
+  void BuildFullscreen(const AdSimulationState& state, GameObject* canvas);
+  void BuildBanners(const AdSimulationState& state, GameObject* canvas);
+  void BuildDebugger(const AdSimulationState& state, GameObject* canvas);
+
+  Ref<GameObject> canvas_;
+  Ref<GameObject> content_;
+  std::string shownKey_;
+  bool pausedForAd_ = false;
+};
+
+}  // namespace sixths
