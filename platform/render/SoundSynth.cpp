@@ -6,12 +6,17 @@
 #include <cstddef>
 #include <future>
 #include <system_error>
+
+#include <sys/resource.h>
+#include <unistd.h>
 #include <numbers>
 
 namespace sixths {
 namespace {
 
 constexpr double TWO_PI = 2.0 * std::numbers::pi;
+// The synthesis thread's nice value: it yields the processor to the main thread while both want it.
+constexpr int BACKGROUND_NICE = 10;
 // Every effect ends with a short fade so that the last sample never clicks.
 constexpr double FADE_OUT_SECONDS = 0.006;
 
@@ -141,7 +146,11 @@ AudioClip SoundSynth::Make(SoundEffect effect) {
       for (auto& task : *pending) task();
     };
     try {
-      synthesis = std::async(std::launch::async, run);
+      synthesis = std::async(std::launch::async, [run] {
+        // Below the main thread's priority: the first frames come first, the sounds soon after.
+        (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BACKGROUND_NICE);
+        run();
+      });
     } catch (const std::system_error&) {
       run();  // no thread to be had: made here, as before
     }
