@@ -378,12 +378,14 @@ void BM_ScreenTransitionFrames(benchmark::State& state) {
   window.Run(2 * FRAMES_EACH_WAY);
   hide();
   window.Run(2 * FRAMES_EACH_WAY);
+  const std::uint64_t rasterisedBefore = window.backend().SpritesRasterised();
   for (auto _ : state) {
     show();
     timedFrames();
     hide();
     timedFrames();
   }
+  state.counters["rasterised"] = static_cast<double>(window.backend().SpritesRasterised() - rasterisedBefore);
   state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0;
   state.counters["worst_frame_ms"] = worst;
 }
