@@ -304,7 +304,8 @@ Result<void> SqlitePrefsStore::CheckAndMigrate(bool writable) {
   }
   if (version > SCHEMA_VERSION) {
     return Error{fmt::format("preferences file {} was written by a newer version of sixths (layout {}); this "
-                             "version reads layouts up to {}",
+                             "version reads layouts up to {}. It is left as it is: play with the newer version, "
+                             "or move the file aside to start afresh with this one",
                              PrintableText(file_.string()), version, SCHEMA_VERSION)};
   }
   bool hasTable = false;

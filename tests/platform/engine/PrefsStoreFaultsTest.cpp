@@ -455,6 +455,7 @@ TEST(PrefsStoreFaultsTest, DamagedFileMessageIsPrintableAndSaysHowToStartAfresh)
       }
       if (row.sql.find("user_version") != std::string::npos) {
         EXPECT_NE(message.find("newer version"), std::string::npos) << message;
+        EXPECT_NE(message.find("move the file aside"), std::string::npos) << message;
       } else {
         EXPECT_NE(message.find("is damaged"), std::string::npos) << message;
         EXPECT_NE(message.find("move it aside"), std::string::npos) << message;
