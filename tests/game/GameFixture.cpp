@@ -10,6 +10,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 #include "platform/render/Animator.h"
+#include "platform/render/Input.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/CanvasGroup.h"
 
@@ -45,6 +46,8 @@ GameObject* MakeOverlay(const std::string& name) {
 void GameFixture::SetUp() {
   EngineFixture::SetUp();
   PlayerPrefs::UseStore(nullptr);
+  // Keys pressed in an earlier test of the same process (the engine's reset keeps input state).
+  Input::Reset();
 }
 
 void GameFixture::TearDown() {

@@ -337,6 +337,7 @@ TEST_F(MainControllerTest, DeveloperKeysAreOffForPlayersAndEscapeStillQuits) {
     Input::PressKey(KeyCode::Escape);
   });
   StepFrames(1);
+  Engine::SetInputHook([] { Input::BeginFrame(); });
   EXPECT_TRUE(Application::quitRequested());
 }
 
