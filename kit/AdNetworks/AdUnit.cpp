@@ -170,6 +170,11 @@ bool AdUnit::isCanLoad() {
     Log("Already loaded");
     return false;
   }
+  // A reload scheduled earlier must not pull the ad on screen back to loading; its close reloads.
+  if (_loadStatus == LoadStatus::showing) {
+    Log("Already showing");
+    return false;
+  }
   if (!IsAdsEnabledPreference() && _unitType == AdUnitType::interstitial) {
     Log("Not load! Ads disabled!");
     return false;
@@ -190,7 +195,9 @@ void AdUnit::Load() {
 }
 
 void AdUnit::RetryLoadAfter() {
-  if (_loadStatus == LoadStatus::loading || _loadStatus == LoadStatus::loaded) return;
+  if (_loadStatus == LoadStatus::loading || _loadStatus == LoadStatus::loaded || _loadStatus == LoadStatus::showing) {
+    return;
+  }
   Log("Retry Load after a 2 seconds...");
   LoadAfter(RETRY_REFUSED_SECONDS);
 }

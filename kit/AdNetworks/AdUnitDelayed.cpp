@@ -30,6 +30,22 @@ void AdUnitDelayed::Show(bool isForced) {
   _AdsNotShowedHandler();
 }
 
+void AdUnitDelayed::OnLoaded() {
+  if (storedStatus() == LoadStatus::showing) {
+    Log("Loaded while showing - ignored");
+    return;
+  }
+  AdUnit::OnLoaded();
+}
+
+void AdUnitDelayed::OnLoadingFailed() {
+  if (storedStatus() == LoadStatus::showing) {
+    Log("Load failed while showing - ignored");
+    return;
+  }
+  AdUnit::OnLoadingFailed();
+}
+
 void AdUnitDelayed::_OnClosed() {
   Log("_Closed! (add cooldown) HideSpinner");
   if (LoadingScreenPopup* screen = LoadingScreenPopup::instance()) screen->Hide();

@@ -25,6 +25,10 @@ class AdUnitDelayed : public AdUnit {
 
   using AdUnit::Show;
   void Show(bool isForced) override;
+  // A load report that arrives while the ad is on screen (the answer to an earlier second request)
+  // is ignored: the close decides what comes next and reloads.
+  void OnLoaded() override;
+  void OnLoadingFailed() override;
 
  protected:
   void _OnClosed() override;
