@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/AdScriptCommands.h"
+#include "app/InterimAdsScriptCommands.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameScriptCommands.h"
@@ -176,6 +177,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
     GameScriptCommands::Register(script);
     PopupScriptCommands::Register(script, DesktopNativePopups::Shared());
     AdScriptCommands::Register(script);
+    InterimAdsScriptCommands::Register(script);
     session->scriptCommands().Register(script);
     auto loaded = LoadScript(script, *options_.script);
     if (!loaded) return Fail(loaded.ErrorMessage());
@@ -184,7 +186,17 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
   Random::InitState(seed);
   // The simulated ad network draws from its own stream derived from the seed: the same seed replays
   // the same ads, and its draws never move the game's.
-  IMediationSdk::Install(std::make_shared<DesktopMediationSdk>(settings.ads.mediation.Model(seed)));
+  auto mediation = std::make_shared<DesktopMediationSdk>(settings.ads.mediation.Model(seed));
+  IMediationSdk::Install(mediation);
+  if (manualClock) {
+    // On the manual clock frames run far faster than the delivery thread is scheduled: each frame
+    // waits (after the network's own step) for the reports it sent, so the handlers queue their work
+    // for this frame's drain and the same seed gives the same ad log.
+    std::weak_ptr<DesktopMediationSdk> weak = mediation;
+    Engine::AddPollHook([weak] {
+      if (auto sdk = weak.lock()) sdk->Drain();
+    });
+  }
   if (options_.autoplay && !options_.seed) fmt::print(stderr, "sixths: autoplay seed {} (repeat with --seed {})\n", seed, seed);
   Application::SetDataPath(DataDirectory::Get().string());
 

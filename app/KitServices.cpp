@@ -1,8 +1,13 @@
 #include "app/KitServices.h"
 
+#include "app/AdsRemoteAdapter.h"
 #include "app/GameInterface.h"
 #include "app/NativePopupView.h"
 #include "app/TestAdView.h"
+#include "kit/AdNetworks/AdsSettings.h"
+#include "kit/AdNetworks/IAdUnitCaller.h"
+#include "kit/AdNetworks/InterimAdsOwner.h"
+#include "kit/AdNetworks/LoadingScreenPopup.h"
 #include "kit/analytics/FirebaseCrashlytics.h"
 #include "kit/analytics/FirebaseInitializer.h"
 #include "kit/analytics/FirebaseRemoteConfigController.h"
@@ -32,6 +37,31 @@ void KitServices::Build(const Settings& settings) {
   for (const auto& entry : settings.scene.firebaseRemoteConfig.defaultData) {
     remoteConfig->defaultData.push_back({entry.key, entry.value});
   }
+
+  // The ad units under their interim owner, the ad-break screen over the game, and the units' way to
+  // the remote configuration.
+  AdsRemoteValues::Install(std::make_shared<AdsRemoteAdapter>());
+  const AdNetworksRecord& ads = settings.scene.adNetworks;
+  IAdUnitCaller::isLogStatic = ads.isLog;
+  auto units = std::make_unique<AdsSettings>();
+  if (!ads.banner.empty()) units->_bannerUnits._adUnit = std::make_unique<MaxAdsBannerUnit>("", ads.banner);
+  if (!ads.interstitial.empty()) {
+    auto inter = std::make_unique<MaxAdsInterstitialAdUnit>("", ads.interstitial);
+    inter->intervals.intervals.delayBetweenAds = ads.interDelay;
+    inter->intervals.intervals.delayFirst = ads.firstInterDelay;
+    inter->_isShowAdsBreakPopup = ads.isShowAdsBreak;
+    units->_interstitialUnits._adUnit = std::move(inter);
+  }
+  if (!ads.rewarded.empty()) {
+    auto rewarded = std::make_unique<MaxAdsRewardedAdUnit>("", ads.rewarded);
+    rewarded->_isShowAdsBreakPopup = ads.isShowAdsBreak;
+    units->_rewardedVideoUnits._adUnit = std::move(rewarded);
+  }
+  GameObject* adsObject = GameObject::Create("AdNetworks");
+  auto* owner = adsObject->AddComponent<InterimAdsOwner>();
+  owner->_isLog = ads.isLog;
+  owner->Initialize(std::move(units));
+  GameObject::Create("LoadingScreenPopup")->AddComponent<LoadingScreenPopup>()->_isTimeStop = ads.isTimeStop;
 
   // The advertising id is asked for as the scene wakes.
   GameObject::Create("GAIDGetter")->AddComponent<GAIDGetter>()->isLog = settings.scene.gaidGetter.isLog;

@@ -1,6 +1,7 @@
 // Settings section "scene": the game scene's objects and their fields (the scene file in code).
 // "gameConfig" holds GameConfig's tuning; "board" the placement and feel of the board; "gaidGetter"
-// the advertising-id retriever's fields; "firebaseRemoteConfig" the remote configuration controller's.
+// the advertising-id retriever's fields; "firebaseRemoteConfig" the remote configuration controller's;
+// "adNetworks" the ad units' owner's.
 // Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
 #pragma once
 
@@ -99,17 +100,45 @@ struct FirebaseRemoteConfigRecord {
   }
 };
 
+// "scene.adNetworks": the ad units' owner: its log switch, the default unit of each format by its
+// mediation ad-unit id (empty: no unit of that format), the interstitial intervals and the ad-break
+// screen's switches.
+struct AdNetworksRecord {
+  bool isLog = true;
+  std::string banner;
+  std::string interstitial;
+  std::string rewarded;
+  float interDelay = 0.f;
+  float firstInterDelay = -1.f;
+  bool isShowAdsBreak = false;
+  bool isTimeStop = true;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("isLog", isLog);
+    reader.Read("banner", banner);
+    reader.Read("interstitial", interstitial);
+    reader.Read("rewarded", rewarded);
+    reader.Read("interDelay", interDelay);
+    reader.Read("firstInterDelay", firstInterDelay);
+    reader.Read("isShowAdsBreak", isShowAdsBreak);
+    reader.Read("isTimeStop", isTimeStop);
+    if (interDelay < 0.f) reader.Invalid("interDelay", "must be 0 or more");
+  }
+};
+
 struct SceneSection {
   GameConfigRecord gameConfig;
   BoardRecord board;
   GaidGetterRecord gaidGetter;
   FirebaseRemoteConfigRecord firebaseRemoteConfig;
+  AdNetworksRecord adNetworks;
 
   void Read(SettingsReader& reader) {
     reader.Read("gameConfig", gameConfig);
     reader.Read("board", board);
     reader.Read("gaidGetter", gaidGetter);
     reader.Read("firebaseRemoteConfig", firebaseRemoteConfig);
+    reader.Read("adNetworks", adNetworks);
   }
 };
 

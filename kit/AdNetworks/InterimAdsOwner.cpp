@@ -46,7 +46,12 @@ void InterimAdsOwner::Initialize(std::unique_ptr<AdsSettings> settings, bool GDP
     });
   }
   if (sdk_->IsInitialized()) StartUnits();
-  else sdk_->Initialize({});
+  else if (started_) sdk_->Initialize({});
+}
+
+void InterimAdsOwner::Start() {
+  started_ = true;
+  if (sdk_ && !sdk_->IsInitialized()) sdk_->Initialize({});
 }
 
 void InterimAdsOwner::StartUnits() {

@@ -57,6 +57,8 @@ class InterimAdsOwner : public Behaviour, public IAdUnitCaller {
 
  protected:
   void Awake() override;
+  // The SDK is started from the owner's first frame, not while the scene is being built.
+  void Start() override;
   void OnDestroy() override;
 
  private:
@@ -69,6 +71,7 @@ class InterimAdsOwner : public Behaviour, public IAdUnitCaller {
   std::uint64_t initializedSubscription_ = 0;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   bool _isInitialized = false;
+  bool started_ = false;
   bool _GDPRConsent = true;
   int pausesForAds_ = 0;
   bool bannerOverlay_ = false;

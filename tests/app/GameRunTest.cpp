@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "SixthsProcess.h"
@@ -126,6 +128,37 @@ TEST_F(GameRunTest, ScriptCommandsReachTheGame) {
   ASSERT_EQ(Run({"--headless", "--seed", "1", "--script", replay.string()}).exitCode, 0);
   EXPECT_EQ(Pref("current_score"), "0");
   EXPECT_EQ(Pref("saved_data").find("{\"sliceDatas\":[{"), std::string::npos) << "the board is empty again";
+}
+
+// With the simulated network filling every request, a script line asks for an interstitial: the
+// units' lines for load, show and close are logged, and the same seed gives the same ad log.
+TEST_F(GameRunTest, ScriptedInterstitialIsShownAndClosedAndTheSeedRepeatsTheAdLog) {
+  std::ifstream in(std::string(SIXTHS_SOURCE_DIR) + "/config/settings.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string config = std::regex_replace(text.str(), std::regex(R"("fillRate": [0-9.]+)"), R"("fillRate": 1)");
+  config = std::regex_replace(config, std::regex(R"("displayFailureRate": [0-9.]+)"), R"("displayFailureRate": 0)");
+  const auto settings = files_.WriteFile("settings.json", config);
+  const auto script = files_.WriteFile("ad.txt", "wait 5\nad-show interstitial\nwait 2\nad-close\nwait 3\nquit\n");
+  const auto adLog = [&] {
+    const auto outcome = Run({"--headless", "--seed", "7", "--config", settings.string(), "--script", script.string()});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::string lines;
+    for (const std::string& line : Lines(outcome.out)) {
+      if (line.rfind("### [ADS]: ", 0) == 0 || line.rfind("[ad-network] ", 0) == 0 || line.rfind("###Spinner", 0) == 0) {
+        lines += line + "\n";
+      }
+    }
+    return lines;
+  };
+  const std::string first = adLog();
+  for (const char* expected :
+       {"### [ADS]: interstitial : LOAD Inter max\n", "### [ADS]: interstitial : Status changed: loaded\n",
+        "### [ADS]: interstitial : Status changed: showing\n", "[ad-network] interstitial inter-main displayed",
+        "### [ADS]: interstitial : @@@ HIDDEN ADS AT ", "### [ADS]: interstitial : Closed showing\n"}) {
+    EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
+  }
+  EXPECT_EQ(adLog(), first);
 }
 
 }  // namespace

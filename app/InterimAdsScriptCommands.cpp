@@ -1,0 +1,39 @@
+#include "app/InterimAdsScriptCommands.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "kit/AdNetworks/InterimAdsOwner.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/Object.h"
+
+namespace sixths {
+
+void InterimAdsScriptCommands::Register(ScriptRunner& runner) {
+  runner.Register(SHOW, [](const ScriptRunner::Arguments& args) {
+    if (args.words.empty() || args.words.size() > 2) {
+      return ScriptRunner::Parsed::Error("ad-show takes a format (interstitial or rewarded) and an optional unit name");
+    }
+    const std::string format = args.words[0];
+    if (format != "interstitial" && format != "rewarded") {
+      return ScriptRunner::Parsed::Error("ad-show: unknown format \"" + format + "\" (interstitial or rewarded)");
+    }
+    const std::string name = args.words.size() > 1 ? args.words[1] : std::string();
+    return ScriptRunner::Parsed::Run([format, name] {
+      auto* owner = Object::FindObjectOfType<InterimAdsOwner>();
+      if (owner == nullptr) {
+        Debug::LogError("script: ad-show: no ads in this scene");
+        return;
+      }
+      const bool asked = format == "interstitial"
+                             ? owner->ShowInterstitial(name)
+                             : owner->ShowRewardedVideo(name, [](bool rewarded) {
+                                 Debug::Log(fmt::format("script: ad-show: rewarded {}", rewarded ? "True" : "False"));
+                               });
+      if (!asked) Debug::LogError(fmt::format("script: ad-show {}: refused", format));
+    });
+  });
+}
+
+}  // namespace sixths
