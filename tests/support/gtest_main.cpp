@@ -12,5 +12,9 @@ int main(int argc, char** argv) {
   // carry one test's state into the next.
   const sixths::TempDirectory dataHome;
   ::setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1);
+  // Without a session bus, opening a window makes the message-bus library fork a launcher from a
+  // process that already runs threads; under the address sanitizer such a fork can deadlock in the
+  // allocator. Tests never need the bus, so a machine without one gets none.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   return RUN_ALL_TESTS();
 }
