@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -100,6 +101,7 @@ void TestAdView::Update() {
   const std::shared_ptr<DesktopMediationSdk> sdk = Sdk();
   if (!sdk) return;
   if (developerKeys && Input::GetKeyDown(KeyCode::D)) sdk->ShowMediationDebugger();
+  ShowPending(*sdk);
   AdSimulationState state = sdk->State();
   if (state.fullscreen && Input::GetKeyDown(KeyCode::Backspace)) {
     sdk->UserClose();
@@ -114,6 +116,28 @@ void TestAdView::Update() {
   if (key == shownKey_) return;
   shownKey_ = std::move(key);
   Rebuild(state);
+}
+
+void TestAdView::ShowFromDebugger(const std::string& adUnitId, AdFormat format) {
+  const std::shared_ptr<DesktopMediationSdk> sdk = Sdk();
+  if (!sdk) return;
+  const bool ready = format == AdFormat::Rewarded ? sdk->IsRewardedAdReady(adUnitId) : sdk->IsInterstitialReady(adUnitId);
+  if (!ready) format == AdFormat::Rewarded ? sdk->LoadRewardedAd(adUnitId) : sdk->LoadInterstitial(adUnitId);
+  pendingShow_ = {adUnitId, format};
+}
+
+void TestAdView::ShowPending(DesktopMediationSdk& sdk) {
+  if (!pendingShow_) return;
+  const auto& [id, format] = *pendingShow_;
+  const bool rewarded = format == AdFormat::Rewarded;
+  const bool ready = rewarded ? sdk.IsRewardedAdReady(id) : sdk.IsInterstitialReady(id);
+  const auto units = sdk.State().units;
+  const bool failed = std::any_of(units.begin(), units.end(), [&](const auto& unit) { return unit.adUnitId == id && unit.status == "failed"; });
+  if (failed) pendingShow_.reset();  // the debugger's row shows why
+  if (!ready) return;
+  sdk.CloseDebugger();
+  rewarded ? sdk.ShowRewardedAd(id, "debugger") : sdk.ShowInterstitial(id, "debugger");
+  pendingShow_.reset();
 }
 
 void TestAdView::OnDestroy() {
@@ -193,12 +217,17 @@ void TestAdView::BuildDebugger(const AdSimulationState& state, GameObject* paren
        38.f, GameArt::TEXT_MUTED);
   y -= ROW_HEIGHT + 20.f;
   for (const auto& unit : state.units) {
-    Line(panel, "Unit " + unit.adUnitId, {0.f, y}, {1000.f, ROW_HEIGHT},
+    if (unit.format == AdFormat::Interstitial || unit.format == AdFormat::Rewarded) {
+      // As on a device's debugger: a full-screen unit's test ad can be loaded and shown from here.
+      AddPushButton(panel, "Show " + unit.adUnitId, {400.f, y}, {150.f, ROW_HEIGHT * 0.9f}, "Show", false,
+                    [this, id = unit.adUnitId, format = unit.format] { ShowFromDebugger(id, format); });
+    }
+    Line(panel, "Unit " + unit.adUnitId, {-90.f, y}, {800.f, ROW_HEIGHT},
          fmt::format("{} · {} · {} · {} shown · ${:.4f}", unit.adUnitId, AdFormatLabel(unit.format), unit.status, unit.impressions,
                      unit.revenue),
          40.f, GameArt::TEXT);
     y -= ROW_HEIGHT * 0.7f;
-    Line(panel, "Error " + unit.adUnitId, {0.f, y}, {1000.f, ROW_HEIGHT * 0.6f},
+    Line(panel, "Error " + unit.adUnitId, {-90.f, y}, {800.f, ROW_HEIGHT * 0.6f},
          unit.lastError.empty() ? "no error" : "last error " + unit.lastError, 32.f,
          unit.lastError.empty() ? GameArt::TEXT_MUTED : GameArt::WARNING);
     y -= ROW_HEIGHT;

@@ -3,17 +3,22 @@
 // once its time has come, and for a rewarded ad whether the reward is granted), each visible banner
 // as a strip at its position, and the mediation debugger. While a full-screen ad shows, the
 // application is paused (the audio stops) as it is on a phone when an ad covers the game.
-// Backspace closes the ad early (a phone's back key); in developer mode D opens the debugger.
+// Backspace closes the ad early (a phone's back key); in developer mode D opens the debugger, whose
+// Show buttons load and show a full-screen unit's test ad.
 // KitServices adds one to the scene; it rebuilds its widgets only when what they show changes.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
+#include "platform/sdk/ads/IMediationSdk.h"
 
 namespace sixths {
 
+class DesktopMediationSdk;
 class GameObject;
 struct AdSimulationState;
 
@@ -40,6 +45,11 @@ class TestAdView : public Behaviour {
   void BuildBanners(const AdSimulationState& state, GameObject* canvas);
   void BuildDebugger(const AdSimulationState& state, GameObject* canvas);
 
+  // The debugger's Show button: loads the unit when needed and shows its ad once it is ready.
+  void ShowFromDebugger(const std::string& adUnitId, AdFormat format);
+  void ShowPending(DesktopMediationSdk& sdk);
+
+  std::optional<std::pair<std::string, AdFormat>> pendingShow_;
   Ref<GameObject> canvas_;
   Ref<GameObject> content_;
   std::string shownKey_;

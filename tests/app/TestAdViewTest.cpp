@@ -162,6 +162,16 @@ TEST_F(TestAdViewTest, BannerStripAndDebuggerShowWhatTheNetworkDid) {
   EXPECT_FALSE(sdk->State().debuggerOpen);
   StepFrames(1);
   EXPECT_EQ(GameObject::Find("MediationDebugger"), nullptr);
+
+  // The debugger's Show button loads the unit and shows its ad once it is ready.
+  sdk->ShowMediationDebugger();
+  StepFrames(1);
+  ASSERT_TRUE(UiInput::Click("Show rew-1").Ok());
+  StepSeconds(11.0);
+  ASSERT_TRUE(sdk->State().fullscreen.has_value());
+  EXPECT_EQ(sdk->State().fullscreen->adUnitId, "rew-1");
+  EXPECT_EQ(sdk->State().fullscreen->placement, "debugger");
+  EXPECT_FALSE(sdk->State().debuggerOpen);
 }
 
 TEST(AdMediationSettingsTest, ShippedValuesLoadAndBadValuesNameTheirKey) {
