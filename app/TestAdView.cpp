@@ -121,22 +121,31 @@ void TestAdView::Update() {
 void TestAdView::ShowFromDebugger(const std::string& adUnitId, AdFormat format) {
   const std::shared_ptr<DesktopMediationSdk> sdk = Sdk();
   if (!sdk) return;
-  const bool ready = format == AdFormat::Rewarded ? sdk->IsRewardedAdReady(adUnitId) : sdk->IsInterstitialReady(adUnitId);
-  if (!ready) format == AdFormat::Rewarded ? sdk->LoadRewardedAd(adUnitId) : sdk->LoadInterstitial(adUnitId);
-  pendingShow_ = {adUnitId, format};
+  // Before the ads kit has started the SDK, the debugger starts it for its test.
+  if (!sdk->IsInitialized()) sdk->Initialize({});
+  pendingShow_ = PendingShow{adUnitId, format, false};
 }
 
 void TestAdView::ShowPending(DesktopMediationSdk& sdk) {
-  if (!pendingShow_) return;
-  const auto& [id, format] = *pendingShow_;
-  const bool rewarded = format == AdFormat::Rewarded;
-  const bool ready = rewarded ? sdk.IsRewardedAdReady(id) : sdk.IsInterstitialReady(id);
-  const auto units = sdk.State().units;
-  const bool failed = std::any_of(units.begin(), units.end(), [&](const auto& unit) { return unit.adUnitId == id && unit.status == "failed"; });
-  if (failed) pendingShow_.reset();  // the debugger's row shows why
-  if (!ready) return;
+  if (!pendingShow_ || !sdk.IsInitialized()) return;
+  PendingShow& pending = *pendingShow_;
+  const bool rewarded = pending.format == AdFormat::Rewarded;
+  const bool ready = rewarded ? sdk.IsRewardedAdReady(pending.adUnitId) : sdk.IsInterstitialReady(pending.adUnitId);
+  if (!ready && !pending.loadRequested) {
+    pending.loadRequested = true;
+    rewarded ? sdk.LoadRewardedAd(pending.adUnitId) : sdk.LoadInterstitial(pending.adUnitId);
+    return;
+  }
+  if (!ready) {
+    const auto units = sdk.State().units;
+    const bool failed = std::any_of(units.begin(), units.end(), [&](const auto& unit) {
+      return unit.adUnitId == pending.adUnitId && unit.status == "failed";
+    });
+    if (failed) pendingShow_.reset();  // the debugger's row says why
+    return;
+  }
   sdk.CloseDebugger();
-  rewarded ? sdk.ShowRewardedAd(id, "debugger") : sdk.ShowInterstitial(id, "debugger");
+  rewarded ? sdk.ShowRewardedAd(pending.adUnitId, "debugger") : sdk.ShowInterstitial(pending.adUnitId, "debugger");
   pendingShow_.reset();
 }
 

@@ -10,7 +10,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
@@ -49,7 +48,12 @@ class TestAdView : public Behaviour {
   void ShowFromDebugger(const std::string& adUnitId, AdFormat format);
   void ShowPending(DesktopMediationSdk& sdk);
 
-  std::optional<std::pair<std::string, AdFormat>> pendingShow_;
+  struct PendingShow {
+    std::string adUnitId;
+    AdFormat format = AdFormat::Interstitial;
+    bool loadRequested = false;
+  };
+  std::optional<PendingShow> pendingShow_;
   Ref<GameObject> canvas_;
   Ref<GameObject> content_;
   std::string shownKey_;
