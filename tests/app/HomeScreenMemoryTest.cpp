@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "game/MainController.h"
+#include "support/Display.h"
 #include "support/EngineFixture.h"
 #include "support/GameSceneWindow.h"
 #include "support/HeapInUse.h"
@@ -24,6 +25,7 @@ constexpr std::size_t ALLOWED_GROWTH_BYTES = 1u << 20;
 class HomeScreenMemoryTest : public testing::EngineFixture {};
 
 TEST_F(HomeScreenMemoryTest, FramesDrawnBackToBackDoNotGrowAfterTheFirstTenth) {
+  SIXTHS_SKIP_WITHOUT_DISPLAY();
   const char* count = std::getenv("SIXTHS_HOME_FRAMES");
   const int frames = count ? std::atoi(count) : DEFAULT_FRAMES;
   ASSERT_GE(frames, 400);

@@ -18,6 +18,7 @@
 #include "platform/render/ViewShake.h"
 #include "platform/sdk/DesktopNativePopups.h"
 #include "platform/ui/UiInput.h"
+#include "support/Display.h"
 #include "support/EngineFixture.h"
 #include "support/GameSceneWindow.h"
 
@@ -62,6 +63,7 @@ class ScreenRedrawTest : public testing::EngineFixture {
 };
 
 TEST_F(ScreenRedrawTest, EveryMomentOfASessionMatchesItsWholeRedraw) {
+  SIXTHS_SKIP_WITHOUT_DISPLAY();
   testing::GameSceneWindow window;
   ASSERT_NO_FATAL_FAILURE(window.Open(360, 780));
   SdlRenderBackend& backend = window.backend();
