@@ -25,13 +25,16 @@
 #include "platform/render/SoundSynth.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
+#include "platform/render/Toast.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InterfaceWidgets.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 
 namespace sixths {
@@ -94,6 +97,27 @@ constexpr float NOTICE_FONT = 44.f;
 constexpr Vector2 NOTICE{1000.f, 64.f};
 constexpr float NOTICE_Y = 60.f;
 
+// The collection: a grid of look tiles in a scroll list that shows about three rows at a time.
+constexpr Vector2 COLLECTION_PANEL{900.f, 1500.f};
+constexpr Vector2 COLLECTION_VIEW{840.f, 1000.f};
+constexpr float COLLECTION_VIEW_Y = 20.f;
+constexpr Vector2 ITEM_CELL{240.f, 240.f};
+constexpr Vector2 ITEM_SPACING{30.f, 30.f};
+constexpr float ITEM_PADDING = 20.f;
+constexpr int ITEM_COLUMNS = 3;
+// A look's sixth is drawn in a box the size of a slot, its centre at the box's top third: the
+// picture is larger than its tile and set lower, so the sixth sits in the middle of the tile.
+constexpr float ITEM_PICTURE = 1.5f;
+constexpr float ITEM_PICTURE_DROP = 0.45f;
+constexpr float ITEM_AD_ICON = 96.f;
+constexpr float ITEM_REMAINDER_FONT = 56.f;
+constexpr float UNLOCKED_PICTURE = 560.f;
+// The toast: a dark pill near the bottom, faded by its animator's "show" flag.
+constexpr float TOAST_HEIGHT = 110.f;
+constexpr float TOAST_FONT = 46.f;
+constexpr float TOAST_Y = 0.12f;
+constexpr float TOAST_FADE_SECONDS = 0.2f;
+
 Button* PillButton(Transform* parent, const std::string& name, const std::string& label, Vector2 position, bool primary,
                    std::function<void()> onClick) {
   RectTransform* rect = W::Widget(name, parent, {0.5f, 0.5f}, position, PILL);
@@ -153,6 +177,8 @@ RectTransform* Overlay(Transform* parent, const std::string& name, const std::st
 void BuildHud(Transform* safeArea, MainController& controller, const Ref<MainController>& mc) {
   IconButton(safeArea, "PauseButton", IconKind::Pause, {0.f, 1.f}, {MARGIN + ICON_BUTTON / 2, -MARGIN - ICON_BUTTON / 2},
              [mc] { if (mc) mc->OnPauseClick(); });
+  IconButton(safeArea, "CollectionButton", IconKind::Grid, {1.f, 1.f}, {-MARGIN - ICON_BUTTON / 2, -MARGIN - ICON_BUTTON / 2},
+             [mc] { if (mc) mc->OnCollectionButtonClick(); });
   const struct {
     const char* circle;
     const char* text;
@@ -300,6 +326,84 @@ void BuildTutorial(MainController& controller, const BoardRecord& board) {
   }
 }
 
+// A sixth of the look in a square, placed so that the sixth is centred in the square.
+RectTransform* LookPicture(const std::string& name, Transform* parent, float size, const Sprite& look) {
+  RectTransform* rect = W::Widget(name, parent, {0.5f, 0.5f}, {0.f, -size * ITEM_PICTURE_DROP}, {size * ITEM_PICTURE, size * ITEM_PICTURE});
+  W::AddImage(rect, look)->raycastTarget = false;
+  return rect;
+}
+
+// One collection entry: a tile button with the look ("Slice"), or the video icon ("AdIcon") and the
+// videos still needed ("WatchAdRemainder") while the look is locked.
+GameObject* CollectionItemTemplate() {
+  GameObject* item = GameObject::CreateTemplate("SliceItem");
+  auto* rect = item->AddComponent<RectTransform>();
+  rect->SetSizeDelta(ITEM_CELL);
+  Image* tile = W::AddImage(rect, GameArt::RoundedBox(GameArt::BUTTON, 0.18f));
+  item->AddComponent<Button>()->targetGraphic = tile;
+  LookPicture(MainController::ITEM_SLICE_CHILD, rect, ITEM_CELL.y, GameArt::SliceLook(0));
+  RectTransform* icon = W::Widget(MainController::ITEM_AD_ICON_CHILD, rect, {0.5f, 0.5f}, {0.f, 30.f}, {ITEM_AD_ICON, ITEM_AD_ICON});
+  W::AddImage(icon, GameArt::Icon(IconKind::Video), GameArt::TEXT_MUTED)->raycastTarget = false;
+  RectTransform* remainder =
+      W::Widget(MainController::ITEM_REMAINDER_CHILD, rect, {0.5f, 0.5f}, {0.f, -62.f}, {ITEM_CELL.x, ITEM_REMAINDER_FONT * 1.4f});
+  W::AddText(remainder, "", ITEM_REMAINDER_FONT, GameArt::GOLD)->raycastTarget = false;
+  return item;
+}
+
+void BuildCollection(Transform* canvas, const Ref<MainController>& mc) {
+  RectTransform* screen = Screen(canvas, "CollectionScreen", false, true);
+  RectTransform* panel = Panel(screen, COLLECTION_PANEL);
+  Title(panel, "Collection", {0.f, 630.f}, 96.f);
+  RectTransform* list = W::Widget("CollectionList", panel, {0.5f, 0.5f}, {0.f, COLLECTION_VIEW_Y}, COLLECTION_VIEW);
+  // The viewport takes presses between the tiles too, so a drag anywhere in it scrolls.
+  W::AddImage(list, GameArt::Plain(), Rgba::FromHex(0x000000, 0));
+  RectTransform* content = W::Widget("Content", list, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 0.f});
+  content->SetAnchorMin({0.f, 1.f});
+  content->SetAnchorMax({1.f, 1.f});
+  content->SetPivot({0.5f, 1.f});
+  content->SetAnchoredPosition({0.f, 0.f});
+  auto* grid = content->gameObject()->AddComponent<GridLayoutGroup>();
+  grid->cellSize = ITEM_CELL;
+  grid->spacing = ITEM_SPACING;
+  grid->padding = ITEM_PADDING;
+  grid->columns = ITEM_COLUMNS;
+  auto* scroll = list->gameObject()->AddComponent<ScrollRect>();
+  scroll->content = content;
+  PillButton(panel, "CollectionBackButton", "BACK", {0.f, -620.f}, false, [mc] { if (mc) mc->OnCollectionBackClick(); });
+  mc->collectionScreen = screen->gameObject();
+  mc->collectionScrollRect = scroll;
+  mc->collectionItemPrefab = CollectionItemTemplate();
+}
+
+void BuildSliceUnlocked(Transform* canvas, const Ref<MainController>& mc) {
+  RectTransform* screen = Screen(canvas, "SliceUnlockedScene", false, true);
+  Panel(screen, PANEL);
+  Title(screen, "New look unlocked!", {0.f, 400.f}, 80.f, GameArt::GOLD);
+  // A direct child of the screen: the controller sets its picture.
+  LookPicture(MainController::UNLOCKED_IMAGE_CHILD, screen, UNLOCKED_PICTURE, GameArt::SliceLook(0))
+      ->SetAnchoredPosition({0.f, 60.f - UNLOCKED_PICTURE * ITEM_PICTURE_DROP});
+  PillButton(screen, "UseItButton", "USE IT", {0.f, -250.f}, true, [mc] { if (mc) mc->OnUseItClick(); });
+  PillButton(screen, "LaterButton", "LATER", {0.f, -420.f}, false, [mc] { if (mc) mc->OnLaterClick(); });
+  mc->sliceUnlockedScene = screen->gameObject();
+}
+
+void BuildToast(Transform* canvas, const Ref<MainController>& mc) {
+  RectTransform* rect = W::Widget("Toast", canvas, {0.5f, TOAST_Y}, {0.f, 0.f}, {0.f, TOAST_HEIGHT});
+  auto* group = rect->gameObject()->AddComponent<CanvasGroup>();
+  group->SetAlpha(0.f);
+  group->blocksRaycasts = false;
+  auto* animator = rect->gameObject()->AddComponent<Animator>();
+  animator->SetFlagFade(Toast::SHOW_FLAG, TOAST_FADE_SECONDS);
+  RectTransform* background = W::Widget("Background", rect, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, TOAST_HEIGHT});
+  W::AddImage(background, GameArt::RoundedBox(Rgba::FromHex(0x05070F, 230), 1.f));
+  Text* label = W::AddLabel(background, "Label", "", TOAST_FONT, GameArt::TEXT, FontStyle::Normal);
+  auto* toast = rect->gameObject()->AddComponent<Toast>();
+  toast->animator = animator;
+  toast->background = background;
+  toast->label = label;
+  mc->toast = toast;
+}
+
 // Last in the canvas, so it shows over every screen.
 void BuildSaveFailureNotice(Transform* safeArea) {
   RectTransform* rect = W::Widget("SaveFailureNotice", safeArea, {0.5f, 0.f}, {0.f, NOTICE_Y}, NOTICE);
@@ -347,9 +451,12 @@ void GameInterface::Build(const Settings& settings, MainController& controller) 
   controller.outofMoveObj = Overlay(canvas, "OutOfMove", "Out of moves", GameArt::WARNING)->gameObject();
   controller.levelCompleteObj = Overlay(canvas, "LevelComplete", "Level complete!", GameArt::GOLD)->gameObject();
   BuildPause(canvas, mc, feedback);
+  BuildCollection(canvas, mc);
+  BuildSliceUnlocked(canvas, mc);
   BuildHint(canvas, feedback);
   BuildHome(canvas, mc, feedback);
   BuildTutorial(controller, settings.scene.board);
+  BuildToast(canvas, mc);
   BuildSaveFailureNotice(W::Stretch("NoticeArea", canvas)->gameObject()->AddComponent<SafeAreaHelper>()->transform());
 }
 

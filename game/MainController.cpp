@@ -68,6 +68,7 @@ void MainController::Start() {
   if (progressImage) progressImage->color = progressColor;
 
   Invoke([] { Debug::Log(DO_SOMETHING_LOG); }, DO_SOMETHING_DELAY);
+  CreateSliceCollection();
   Invoke([this] { LayOutBoard(); }, LAYOUT_DELAY);
 }
 
@@ -75,7 +76,10 @@ void MainController::Update() {
   if (developerKeys) {
     if (Input::GetKeyDown(KeyCode::O)) OutofMove();
     if (Input::GetKeyDown(KeyCode::Q)) OnQuitGame();
-    if (Input::GetKeyDown(KeyCode::U)) onUnlockedScreenKey();
+    if (Input::GetKeyDown(KeyCode::U)) {
+      ShowSliceUnlockedScene();
+      onUnlockedScreenKey();
+    }
   }
   if (Input::GetKeyDown(KeyCode::Escape)) Application::Quit();
 }
@@ -173,6 +177,7 @@ void MainController::LevelChange() {
   const int level = SaturatingAdd(Prefs::CurrentLevel(), 1);
   SetCurrentLevel(level);
   SetupNewGame();
+  UnlockSliceForLevel(level);
   onLevelGameSetUp(level);
   onLevelChanged(level);
 }

@@ -26,10 +26,12 @@
 namespace sixths {
 
 class GameObject;
+class ScrollRect;
 class Slice;
 class Slot;
 class Image;
 class Text;
+class Toast;
 class Transform;
 
 class MainController : public Behaviour {
@@ -83,6 +85,14 @@ class MainController : public Behaviour {
   Color progressColor = Color::white();
   // The looks of the pieces; index 0 is always unlocked.
   std::vector<Sprite> sliceCollection;
+  // The collection: the entry template (a button with the children "Slice", "AdIcon" and
+  // "WatchAdRemainder"), the scroll list whose content gets one entry per look, the screen, the
+  // look-unlocked screen (its child "SliceImage" shows the look) and the toast for short messages.
+  Ref<GameObject> collectionItemPrefab;
+  Ref<ScrollRect> collectionScrollRect;
+  Ref<GameObject> collectionScreen;
+  Ref<GameObject> sliceUnlockedScene;
+  Ref<Toast> toast;
   // The developer keys O, Q and U act only when this is on; escape always quits.
   bool developerKeys = false;
 
@@ -97,6 +107,11 @@ class MainController : public Behaviour {
   bool hasNoMove = false;
   // Continues asked for in this game; every new game starts it at 0.
   int numWatchAdToContinue = 0;
+  // The collection: a rewarded video is pending for look sliceItemIndexClickToUnlock; the look last
+  // unlocked by level progress (0 until one is).
+  bool sliceItemClickToUnlock = false;
+  int sliceItemIndexClickToUnlock = 0;
+  int justUnlockedSlice = 0;
 
   // --- extension points
   // The end of start-up, once the board is laid out (the banner is asked for here).
@@ -169,6 +184,33 @@ class MainController : public Behaviour {
   void OnReplayClick();
   void OnRateClick();
 
+  // --- the slice collection (MainControllerCollection.cpp)
+  static constexpr const char* AD_NOT_AVAILABLE = "Ad is not available at the moment";
+  static constexpr float AD_NOT_AVAILABLE_SECONDS = 1.5f;
+  static constexpr const char* ITEM_SLICE_CHILD = "Slice";
+  static constexpr const char* ITEM_AD_ICON_CHILD = "AdIcon";
+  static constexpr const char* ITEM_REMAINDER_CHILD = "WatchAdRemainder";
+  static constexpr const char* UNLOCKED_IMAGE_CHILD = "SliceImage";
+  // Entry i is named "SliceItem" + i, so scripts reach it.
+  static constexpr const char* ITEM_NAME_PREFIX = "SliceItem";
+  void OnCollectionButtonClick();
+  void OnCollectionBackClick();
+  void OnCollectionItemClick(int index);
+  void OnUseItClick();
+  void OnLaterClick();
+  // Makes one entry per look under the scroll list's content, in look order (once, at start-up).
+  void CreateSliceCollection();
+  // Entry i shows the look when it is unlocked, else the ad icon and the videos still needed.
+  void UpdateSliceItemUI(int index);
+  // Stores and applies look i to the current piece and every piece on the board.
+  void ChangeCurrentSliceSprite(int index);
+  // The lowest locked look, or -1 when every look is unlocked.
+  [[nodiscard]] int GetLockedSlice() const;
+  void ShowSliceUnlockedScene();
+  void CloseSliceUnlockedScene();
+  // The completion callback of every rewarded video the game asks for.
+  void HandleRewardBasedVideoRewarded(bool isRewarded);
+
   // --- feedback and hint (raised as events for the sound, haptics and hint features)
   void ShowHitsScreen();
   void PlayButton();
@@ -199,6 +241,15 @@ class MainController : public Behaviour {
   void AfterOutOfMove();
   // Restores the saved board or deals a fresh pair of turns, then shows them.
   void LayOutBoard();
+  // The collection's steps at the level change, right after the new game: a look unlocks every
+  // unlockSliceInEvery_xx_Level completed levels.
+  void UnlockSliceForLevel(int level);
+  // A granted video counts towards the look it was asked for.
+  void UnlockSliceByVideo();
+  // The collection's ad calls, with empty names and placements, never forced.
+  [[nodiscard]] bool CollectionVideoLoaded() const;
+  void AskCollectionVideo();
+  void AskCollectionInterstitial();
   void ShowScore(int value);
   void ShowOverlay(GameObject* screen);
   void FadeIn(GameObject* screen);

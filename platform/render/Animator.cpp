@@ -1,10 +1,13 @@
 #include "platform/render/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "platform/engine/Time.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace sixths {
 
@@ -40,7 +43,41 @@ void Animator::SetTrigger(const std::string& trigger) {
   }
 }
 
+void Animator::SetBool(const std::string& flag, bool value) {
+  for (auto& [name, set] : flags_) {
+    if (name == flag) {
+      set = value;
+      return;
+    }
+  }
+  flags_.emplace_back(flag, value);
+}
+
+bool Animator::GetBool(const std::string& flag) const {
+  for (const auto& [name, set] : flags_) {
+    if (name == flag) return set;
+  }
+  return false;
+}
+
+void Animator::SetFlagFade(std::string flag, float seconds) {
+  fadeFlag_ = std::move(flag);
+  fadeSeconds_ = seconds;
+}
+
+void Animator::StepFlagFade() {
+  if (fadeFlag_.empty()) return;
+  CanvasGroup* group = gameObject()->GetComponent<CanvasGroup>();
+  if (group == nullptr) return;
+  const float target = GetBool(fadeFlag_) ? 1.f : 0.f;
+  const float alpha = group->alpha();
+  if (alpha == target) return;
+  const float step = fadeSeconds_ > 0.f ? Time::deltaTime() / fadeSeconds_ : 1.f;
+  group->SetAlpha(alpha < target ? std::min(target, alpha + step) : std::max(target, alpha - step));
+}
+
 void Animator::Update() {
+  StepFlagFade();
   if (!playing_) return;
   elapsed_ += Time::deltaTime();
   if (elapsed_ >= current_.duration) {

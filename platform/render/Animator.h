@@ -2,6 +2,8 @@
 // the scene gives each trigger a clip (a scale punch or a rotation shake) and SetTrigger plays it from
 // the start. Clips add to the transform rather than set it, so they mix with tweens on the same
 // object; an unknown trigger does nothing. Slots fire "onClick", ButtonShake fires "shake".
+// Named flags hold a state instead: a flag given a fade moves the object's canvas group towards
+// opaque while it is set and towards transparent while it is clear (the toast's "show").
 #pragma once
 
 #include <cstddef>
@@ -33,6 +35,13 @@ class Animator : public Behaviour {
   void SetClip(std::string trigger, Clip clip);
   void SetTrigger(const std::string& trigger);
   [[nodiscard]] bool IsPlaying() const { return playing_; }
+
+  // A flag never set reads as clear.
+  void SetBool(const std::string& flag, bool value);
+  [[nodiscard]] bool GetBool(const std::string& flag) const;
+  // While `flag` is set the canvas group on this object fades to opaque over `seconds`, while it is
+  // clear back to transparent. The group starts at whatever alpha it has.
+  void SetFlagFade(std::string flag, float seconds);
   // The triggers fired most recently, known or not, oldest first (at most FIRED_HISTORY of them, so
   // a long session does not grow the list by one entry per tap): what tests and session logs read.
   [[nodiscard]] const std::vector<std::string>& firedTriggers() const { return fired_; }
@@ -48,7 +57,12 @@ class Animator : public Behaviour {
   void Apply(float t);
   void Remove();
 
+  void StepFlagFade();
+
   std::vector<std::pair<std::string, Clip>> clips_;
+  std::vector<std::pair<std::string, bool>> flags_;
+  std::string fadeFlag_;
+  float fadeSeconds_ = 0.f;
   std::vector<std::string> fired_;
   std::size_t firedCount_ = 0;
   Clip current_{};
