@@ -113,10 +113,13 @@ bool SideBySide(benchmark::State& state, const Side& bare, const Side& sixths, i
   return true;
 }
 
-// Exec to the first presented frame at 540 × 1170, fresh profile: arg 0 the software path, 1 GL.
+// Exec to the first presented frame at 540 × 1170: first arg 0 the software path, 1 GL; second
+// arg 1 a fresh profile every run (the preferences file is created), 0 the profile of the run before
+// (a returning player).
 void BM_FirstFrameVsBare(benchmark::State& state) {
   if (!HaveDisplay(state)) return;
   const bool gl = state.range(0) == 1;
+  const bool fresh = state.range(1) == 1;
   const auto folder = std::filesystem::temp_directory_path() / "sixths-bench-startup";
   const auto data = folder / "data";
   const auto settings = SettingsWithRenderer(folder, gl ? "accelerated" : "software");
@@ -131,8 +134,9 @@ void BM_FirstFrameVsBare(benchmark::State& state) {
   int bareLibraries = 0;
   int sixthsLibraries = 0;
   for (auto _ : state) {
+    std::filesystem::remove_all(data);
     const auto measure = [&](const Side& side, const std::vector<int>& cpus) {
-      std::filesystem::remove_all(data);
+      if (fresh) std::filesystem::remove_all(data);
       return FirstFrameMs(side, cpus, &side == &bare ? bareLibraries : sixthsLibraries);
     };
     if (!SideBySide(state, bare, sixths, 15, 1.5, measure, "ms")) return;
@@ -141,7 +145,15 @@ void BM_FirstFrameVsBare(benchmark::State& state) {
   state.counters["bare_libs"] = bareLibraries;
   state.counters["sixths_libs"] = sixthsLibraries;
 }
-BENCHMARK(BM_FirstFrameVsBare)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameVsBare)
+    ->ArgNames({"gl", "fresh"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Peak resident memory over 5 s at 540 × 1170 on the software path: sixths playing (home screen
 // left, pieces placed) against the bare window presenting its frame for as long.
