@@ -3,7 +3,9 @@
 // subscription order. Unsubscribe waits for a raise in progress on another thread, so once it returns
 // the handler is not running and will not run; a handler may subscribe or unsubscribe during a raise
 // on its own thread (added handlers are first called by the next raise, removed ones not again).
-// A handler that throws is logged and the raise goes on (the log is safe from any thread).
+// Subscribe never waits for a raise: a thread that holds a lock a handler is waiting for (the
+// dispatcher's drain, say) can still subscribe. A handler that throws is logged and the raise goes on
+// (the log is safe from any thread).
 #pragma once
 
 #include <cstdint>
@@ -24,14 +26,15 @@ class ThreadSafeEvent {
   using SubscriptionId = std::uint64_t;
 
   SubscriptionId Subscribe(Handler handler) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(listMutex_);
     const SubscriptionId id = nextId_++;
     entries_.push_back({id, std::make_shared<Handler>(std::move(handler))});
     return id;
   }
 
   bool Unsubscribe(SubscriptionId id) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard raising(raiseMutex_);
+    std::lock_guard lock(listMutex_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->id == id) {
         entries_.erase(it);
@@ -42,8 +45,12 @@ class ThreadSafeEvent {
   }
 
   void Invoke(Args... args) const {
-    std::lock_guard lock(mutex_);
-    const std::vector<Entry> snapshot = entries_;
+    std::lock_guard raising(raiseMutex_);
+    std::vector<Entry> snapshot;
+    {
+      std::lock_guard lock(listMutex_);
+      snapshot = entries_;
+    }
     for (const Entry& entry : snapshot) {
       if (!Subscribed(entry.id)) continue;  // removed by an earlier handler of this raise
       GuardEntry("ThreadSafeEvent.Invoke", [&] { (*entry.handler)(args...); });
@@ -51,7 +58,7 @@ class ThreadSafeEvent {
   }
 
   [[nodiscard]] std::size_t Count() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(listMutex_);
     return entries_.size();
   }
 
@@ -62,14 +69,18 @@ class ThreadSafeEvent {
   };
 
   bool Subscribed(SubscriptionId id) const {
+    std::lock_guard lock(listMutex_);
     for (const Entry& entry : entries_) {
       if (entry.id == id) return true;
     }
     return false;
   }
 
-  // Recursive: handlers run under the lock and may change the subscriptions.
-  mutable std::recursive_mutex mutex_;
+  // Held for a whole raise, and by Unsubscribe so that it waits for one; recursive, as handlers may
+  // unsubscribe during their own raise. Handlers run under it, never under the list's lock.
+  mutable std::recursive_mutex raiseMutex_;
+  // Guards the list only, for moments; Subscribe takes nothing else.
+  mutable std::mutex listMutex_;
   std::vector<Entry> entries_;
   SubscriptionId nextId_ = 1;
 };
