@@ -17,6 +17,7 @@ const TypeRegistration<AllInOneMainThreadDispatcher, Behaviour> registration{"Al
 
 std::recursive_mutex AllInOneMainThreadDispatcher::_executionQueueLock;
 std::deque<AllInOneMainThreadDispatcher::QueuedWork> AllInOneMainThreadDispatcher::_executionQueue;
+std::atomic<std::uint64_t> AllInOneMainThreadDispatcher::_clearGeneration{0};
 Ref<AllInOneMainThreadDispatcher> AllInOneMainThreadDispatcher::_instance;
 
 void AllInOneMainThreadDispatcher::Enqueue(std::function<void()> action) {
@@ -56,11 +57,23 @@ void AllInOneMainThreadDispatcher::Awake() {
 }
 
 void AllInOneMainThreadDispatcher::Update() {
-  std::lock_guard lock(_executionQueueLock);
-  while (!_executionQueue.empty()) {
-    QueuedWork work = std::move(_executionQueue.front());
-    _executionQueue.pop_front();
-    work();
+  // The lock guards the queue only: a queued action that subscribes to (or unsubscribes from) an SDK
+  // report while the SDK's thread raises it and waits here to enqueue would otherwise deadlock. Work
+  // queued by a queued action still runs in this drain, after what was queued before it.
+  for (;;) {
+    std::deque<QueuedWork> batch;
+    std::uint64_t generation = 0;
+    {
+      std::lock_guard lock(_executionQueueLock);
+      if (_executionQueue.empty()) return;
+      batch.swap(_executionQueue);
+      generation = _clearGeneration.load();
+    }
+    for (QueuedWork& work : batch) {
+      // Work left when the dispatcher went away (or the runtime was reset) is never run.
+      if (_clearGeneration.load() != generation) return;
+      work();
+    }
   }
 }
 
@@ -71,6 +84,7 @@ void AllInOneMainThreadDispatcher::OnDestroy() {
   _instance = nullptr;
   std::lock_guard lock(_executionQueueLock);
   _executionQueue.clear();
+  ++_clearGeneration;
 }
 
 void AllInOneMainThreadDispatcher::EnsureResetHook() {
@@ -78,6 +92,7 @@ void AllInOneMainThreadDispatcher::EnsureResetHook() {
     Engine::AddResetHook([] {
       std::lock_guard lock(_executionQueueLock);
       _executionQueue.clear();
+      ++_clearGeneration;
       _instance = nullptr;
     });
     return true;

@@ -2,9 +2,13 @@
 // thread (an interstitial closing, say) is handed over here: the static Enqueue(action) may be called
 // from any thread and needs no dispatcher in hand, so the caller resolves no Ref off the main thread.
 // The queue is shared by every dispatcher and guarded by one re-entrant lock, held for each enqueue
-// and for the whole drain, so work enqueued by a queued action runs in the same drain.
+// and while the drain takes the queued work, never while the work runs (an SDK thread that raises a
+// report under its own lock may be waiting here); work enqueued by a queued action still runs in the
+// same drain.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -46,6 +50,8 @@ class AllInOneMainThreadDispatcher : public Behaviour {
 
   static std::recursive_mutex _executionQueueLock;
   static std::deque<QueuedWork> _executionQueue;
+  // Moved on whenever the queue is cleared, so a drain in progress drops what it had taken.
+  static std::atomic<std::uint64_t> _clearGeneration;
   static Ref<AllInOneMainThreadDispatcher> _instance;
 };
 
