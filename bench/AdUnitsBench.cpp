@@ -2,8 +2,8 @@
 // custom units) under their owner, with its dispatcher and the ad-break screen, against the same
 // frame with the ads object switched off, sample by sample on one pinned core; the figure is the
 // difference of the medians (target: under 5 µs). Report: one SDK report raised on the delivery
-// thread until the unit's status has changed on the main thread, in frames (target: the next one)
-// and in microseconds including that frame.
+// thread until the unit has handled it on the main thread, in frames (target: the next one) and in
+// microseconds including that frame.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
@@ -124,20 +124,20 @@ void BM_TenIdleAdUnitsPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TenIdleAdUnitsPerFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_SdkReportToStatusChange(benchmark::State& state) {
+void BM_SdkReportToUnitOnMainThread(benchmark::State& state) {
   PinToCurrentCore();
   AdsScene scene;
   MaxAdsInterstitialAdUnit& unit = *scene.owner->settings()->interstitialUnits().adUnit();
   int maxFrames = 0;
   std::vector<double> samples;
-  bool fail = true;
+  // A click report: it changes the unit's counters and nothing else, so the unit's own reloads never
+  // move it on in the same frame and every sample sees one report through.
   for (auto _ : state) {
-    const AdUnit::LoadStatus want = fail ? AdUnit::LoadStatus::failed : AdUnit::LoadStatus::loaded;
+    const int before = unit.counterClick();
     int frames = 0;
     const double us = MicrosecondsOf([&] {
-      if (fail) scene.sdk->ReportLoadFailed(AdFormat::Interstitial, "int-0", AdErrorCode::kNoFill);
-      else scene.sdk->ReportLoaded(AdFormat::Interstitial, "int-0");
-      while (unit.loadStatus() != want && frames < 100) {
+      scene.sdk->ReportClicked(AdFormat::Interstitial, "int-0");
+      while (unit.counterClick() == before && frames < 100) {
         Engine::Step();
         ++frames;
       }
@@ -145,12 +145,11 @@ void BM_SdkReportToStatusChange(benchmark::State& state) {
     maxFrames = std::max(maxFrames, frames);
     samples.push_back(us);
     state.SetIterationTime(us / 1e6);
-    fail = !fail;
   }
   state.counters["max_frames"] = maxFrames;
   state.counters["median_us"] = Median(samples);
 }
-BENCHMARK(BM_SdkReportToStatusChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdkReportToUnitOnMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sixths
