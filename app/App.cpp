@@ -36,6 +36,7 @@
 #include "platform/engine/Time.h"
 #include "platform/render/FramePacer.h"
 #include "platform/sdk/DesktopNativePopups.h"
+#include "platform/sdk/IApplicationInfo.h"
 #include "platform/sdk/ads/DesktopMediationSdk.h"
 
 namespace sixths {
@@ -197,6 +198,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
       if (auto sdk = weak.lock()) sdk->Drain();
     });
   }
+  IApplicationInfo::Install(std::make_shared<FixedApplicationInfo>(settings.application.companyName));
   if (options_.autoplay && !options_.seed) fmt::print(stderr, "sixths: autoplay seed {} (repeat with --seed {})\n", seed, seed);
   Application::SetDataPath(DataDirectory::Get().string());
 

@@ -6,6 +6,7 @@
 
 #include "app/SettingsReader.h"
 #include "platform/engine/Application.h"
+#include "platform/sdk/IApplicationInfo.h"
 
 namespace sixths {
 
@@ -16,10 +17,13 @@ struct ApplicationSection {
   // a phone has no such keys, and O on a desktop keyboard throws the game away. Script runs have
   // them whatever this says.
   bool developerKeys = false;
+  // The company name of the build; one containing "dorvel" takes the consent texts from the storage host.
+  std::string companyName = IApplicationInfo::DEFAULT_COMPANY_NAME;
 
   void Read(SettingsReader& reader) {
     reader.Read("packageId", packageId);
     reader.Read("developerKeys", developerKeys);
+    reader.Read("companyName", companyName);
     if (packageId.empty()) reader.Invalid("packageId", "must not be empty");
   }
 };
