@@ -22,6 +22,25 @@ HttpRequest& HttpRequest::Header(std::string name, std::string value) {
   return *this;
 }
 
+std::string HttpRequest::EncodeQueryValue(std::string_view value) {
+  constexpr char HEX[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(value.size());
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                       byte == '-' || byte == '.' || byte == '_' || byte == '~';
+    if (plain) {
+      encoded.push_back(c);
+    } else {
+      encoded.push_back('%');
+      encoded.push_back(HEX[byte >> 4]);
+      encoded.push_back(HEX[byte & 0x0F]);
+    }
+  }
+  return encoded;
+}
+
 HttpRequest& HttpRequest::Timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total) {
   connectTimeout = connect;
   totalTimeout = total;

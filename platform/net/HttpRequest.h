@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct HttpRequest {
 
   // Appends a header; returns *this so that calls chain.
   HttpRequest& Header(std::string name, std::string value);
+  // `value` percent-encoded for a query string: letters, digits and "-._~" stay as they are, every
+  // other byte becomes "%XX" (upper-case hex), so an id can never add or end a parameter.
+  [[nodiscard]] static std::string EncodeQueryValue(std::string_view value);
   HttpRequest& Timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
 };
 
