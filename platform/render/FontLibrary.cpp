@@ -3,6 +3,12 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 
 namespace sixths {
@@ -12,8 +18,28 @@ FontLibrary::FontLibrary(std::string fontDirectory) : directory_(std::move(fontD
 FontLibrary::~FontLibrary() {
   for (Face* face : {&regular_, &bold_}) {
     if (face->font) TTF_CloseFont(face->font);
+    if (face->mapped) munmap(face->mapped, face->mappedBytes);
   }
 }
+
+namespace {
+
+// The whole file mapped read-only, or nullptr (the caller then opens it by name).
+void* MapFile(const std::string& path, std::size_t& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  void* mapped = nullptr;
+  if (fstat(fd, &info) == 0 && info.st_size > 0) {
+    bytes = static_cast<std::size_t>(info.st_size);
+    mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) mapped = nullptr;
+  }
+  close(fd);
+  return mapped;
+}
+
+}  // namespace
 
 std::string FontLibrary::Check() {
   for (FontWeight weight : {FontWeight::Regular, FontWeight::Bold}) {
@@ -30,7 +56,16 @@ TTF_Font* FontLibrary::Open(int pixelSize, FontWeight weight) {
   if (face.font == nullptr) {
     if (face.failed) return nullptr;
     const std::string path = directory_ + "/" + (weight == FontWeight::Bold ? BOLD_FONT : REGULAR_FONT);
-    face.font = TTF_OpenFont(path.c_str(), pixelSize);
+    face.mapped = MapFile(path, face.mappedBytes);
+    if (face.mapped != nullptr && face.mappedBytes <= static_cast<std::size_t>(INT32_MAX)) {
+      SDL_RWops* memory = SDL_RWFromConstMem(face.mapped, static_cast<int>(face.mappedBytes));
+      face.font = memory ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr;
+    }
+    if (face.font == nullptr) {
+      if (face.mapped) munmap(face.mapped, face.mappedBytes);
+      face.mapped = nullptr;
+      face.font = TTF_OpenFont(path.c_str(), pixelSize);
+    }
     if (face.font == nullptr) {
       face.failed = true;
       return nullptr;

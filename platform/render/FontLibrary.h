@@ -1,8 +1,11 @@
 // The two DejaVu faces for both drawing paths of SdlRenderBackend: measures strings and renders them
 // white into ARGB bitmaps, which the texture and bitmap caches tint. Each face is opened once and
 // set to the size asked for (opening a face costs about a millisecond; changing its size does not).
+// The files are mapped rather than read through a stream: through stdio, FreeType's reads of the
+// glyph tables cost about 1,800 seek and read calls in the first frame alone.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -35,6 +38,9 @@ class FontLibrary {
     TTF_Font* font = nullptr;
     int size = 0;
     bool failed = false;
+    // The font file mapped read-only; FreeType reads its tables straight from memory.
+    void* mapped = nullptr;
+    std::size_t mappedBytes = 0;
   };
   // The face of this weight at this size; nullptr when its file does not open.
   TTF_Font* Open(int pixelSize, FontWeight weight);
