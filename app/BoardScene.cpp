@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "game/AppearAnimation.h"
+#include "game/BannerRoom.h"
 #include "game/ExplosionEffect.h"
 #include "game/GameArt.h"
 #include "game/GameConfig.h"
@@ -122,6 +123,8 @@ MainController& BoardScene::Build(const Settings& settings) {
   camera->orthographicSize = board.cameraSize;
   camera->backgroundColor = GameArt::BACKGROUND_TOP.ToColor();
   camera->backgroundBottom = GameArt::BACKGROUND_BOTTOM.ToColor();
+  auto* room = camera->gameObject()->AddComponent<BannerRoom>();
+  room->view = camera;
 
   settings.scene.gameConfig.ApplyTo(*GameObject::Create("GameConfig")->AddComponent<GameConfig>());
 

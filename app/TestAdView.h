@@ -23,8 +23,9 @@ struct AdSimulationState;
 
 class TestAdView : public Behaviour {
  public:
-  // Above the game (10) and the native popups (100): an ad covers everything.
-  static constexpr int CANVAS_ORDER = 110;
+  // Above the game (10), the native popups (100) and the banner overlay (125): an ad covers everything,
+  // as the SDK's own views do over the game's.
+  static constexpr int CANVAS_ORDER = 130;
 
   TestAdView() = default;
   TestAdView(const TestAdView& other) = default;

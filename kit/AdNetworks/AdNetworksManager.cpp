@@ -4,6 +4,7 @@
 
 #include "kit/AdNetworks/AllInOneMainThreadDispatcher.h"
 #include "kit/AdNetworks/BannerAdUnit.h"
+#include "kit/AdNetworks/BannerOverlay.h"
 #include "kit/AdNetworks/InterstitialAdUnit.h"
 #include "kit/AdNetworks/LoadingScreenPopup.h"
 #include "kit/AdNetworks/Placements.h"
@@ -383,6 +384,7 @@ void AdNetworksManager::SetBannerOverlayNow(bool isOn) {
   GameObject* overlay = _bannerOverlay.Get();
   if (overlay == nullptr) {
     overlay = GameObject::Create(std::string(BANNER_OVERLAY_NAME), transform());
+    overlay->AddComponent<BannerOverlay>();
     _bannerOverlay = overlay;
   }
   overlay->SetActive(isOn);

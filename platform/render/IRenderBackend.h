@@ -11,6 +11,7 @@
 
 #include "platform/engine/Result.h"
 #include "platform/graphics/Sprite.h"
+#include "platform/graphics/Screen.h"
 #include "platform/render/DrawCommands.h"
 #include "platform/render/PixelGeometry.h"
 #include "platform/render/PlatformEvent.h"
@@ -36,6 +37,8 @@ class IRenderBackend {
   [[nodiscard]] virtual std::string RendererName() const = 0;
   // The drawable size in pixels; layout works in these units.
   [[nodiscard]] virtual PixelSize OutputSize() const = 0;
+  // Dots per inch of the drawable (its pixels, not the window's points); Screen's default when unknown.
+  [[nodiscard]] virtual float OutputDpi() const { return Screen::DEFAULT_DPI; }
 
   // Appends everything that happened since the last call, in order.
   virtual void PollEvents(std::vector<PlatformEvent>& out) = 0;

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/StartupTrace.h"
+#include "platform/graphics/Screen.h"
 #include "platform/render/FontLibrary.h"
 #include "platform/render/RendererFramePainter.h"
 #include "platform/render/ScreenshotWriter.h"
@@ -201,6 +202,19 @@ std::string SdlRenderBackend::CreatePainter(const WindowOptions& options, std::s
 }
 
 void SdlRenderBackend::RefreshOutputSize() { output_ = painter_->OutputSize(); }
+
+float SdlRenderBackend::OutputDpi() const {
+  float diagonal = 0.f;
+  const int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : -1;
+  if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0 || !(diagonal > 0.f)) {
+    return Screen::DEFAULT_DPI;
+  }
+  // The display's figure is per window point; a high-density drawable has more pixels per point.
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return w > 0 && output_.width > 0 ? diagonal * static_cast<float>(output_.width) / static_cast<float>(w) : diagonal;
+}
 
 PixelPoint SdlRenderBackend::ToOutput(float windowX, float windowY) const {
   int w = 0;

@@ -37,6 +37,7 @@ class SdlRenderBackend final : public IRenderBackend {
   [[nodiscard]] Result<void> Open(const WindowOptions& options) override;
   [[nodiscard]] bool IsHeadless() const override { return false; }
   [[nodiscard]] std::string RendererName() const override { return rendererName_; }
+  [[nodiscard]] float OutputDpi() const override;
   [[nodiscard]] PixelSize OutputSize() const override { return output_; }
 
   void PollEvents(std::vector<PlatformEvent>& out) override;

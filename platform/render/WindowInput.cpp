@@ -23,6 +23,7 @@ Vector2 InterfacePoint(PixelPoint position) {
 WindowInput::WindowInput(IRenderBackend& backend) : backend_(backend) {
   const PixelSize size = backend_.OutputSize();
   Screen::SetSize(size.width, size.height);
+  Screen::SetDpi(backend_.OutputDpi());
 }
 
 void WindowInput::Deliver() {
@@ -39,6 +40,8 @@ void WindowInput::Handle(const PlatformEvent& event) {
       break;
     case PlatformEventType::Resized:
       Screen::SetSize(event.size.width, event.size.height);
+      // A window moved to another display, or to another pixel density, has another figure.
+      Screen::SetDpi(backend_.OutputDpi());
       break;
     case PlatformEventType::Exposed:
       break;  // every frame is drawn whole anyway

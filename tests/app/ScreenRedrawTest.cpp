@@ -11,16 +11,24 @@
 
 #include "game/MainController.h"
 #include "game/Slot.h"
+#include "kit/AdNetworks/AdNetworksManager.h"
+#include "kit/AdNetworks/AdsSettings.h"
+#include "kit/AdNetworks/BannerOverlay.h"
+#include "kit/AdNetworks/MaxAdsBannerUnit.h"
+#include "platform/graphics/Screen.h"
+#include "platform/sdk/ads/IMediationSdk.h"
 #include "platform/engine/Time.h"
 #include "platform/render/FrameDriver.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/render/ViewShake.h"
 #include "platform/sdk/DesktopNativePopups.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/UiInput.h"
 #include "support/Display.h"
 #include "support/EngineFixture.h"
 #include "support/GameSceneWindow.h"
+#include "support/RecordingMediationSdk.h"
 
 namespace sixths {
 namespace {
@@ -127,6 +135,96 @@ TEST_F(ScreenRedrawTest, EveryMomentOfASessionMatchesItsWholeRedraw) {
   // meanwhile), so a whole redraw a moment later may be sharper; compare once they are in.
   run(20);
   CheckNextFrame(backend, driver, "resized");
+}
+
+TEST_F(ScreenRedrawTest, CollectionAndBannerOverlayMatchTheirWholeRedraw) {
+  SIXTHS_SKIP_WITHOUT_DISPLAY();
+  auto sdk = std::make_shared<test::RecordingMediationSdk>();
+  IMediationSdk::Install(sdk);
+  {
+    testing::GameSceneWindow window;
+    ASSERT_NO_FATAL_FAILURE(window.Open(360, 780));
+    SdlRenderBackend& backend = window.backend();
+    FrameDriver& driver = window.driver();
+    auto run = [&](int frames) { window.Run(frames); };
+    MainController& controller = testing::GameSceneWindow::controller();
+    ASSERT_TRUE(UiInput::Click("PlayButton").Ok());
+    run(40);
+
+    ASSERT_TRUE(UiInput::Click("CollectionButton").Ok());
+    run(8);
+    CheckNextFrame(backend, driver, "collection-fading-in");
+    run(30);
+    CheckNextFrame(backend, driver, "collection");
+    controller.collectionScrollRect->ScrollByWheel({0.f, -3.f});
+    CheckNextFrame(backend, driver, "collection-scrolled");
+    EXPECT_LT(controller.collectionScrollRect->verticalNormalizedPosition(), 1.f);
+    ASSERT_TRUE(UiInput::Click("SliceItem0").Ok());
+    run(8);
+    CheckNextFrame(backend, driver, "collection-fading-out");
+    run(30);
+    CheckNextFrame(backend, driver, "collection-closed");
+    EXPECT_FALSE(controller.collectionScreen->activeSelf());
+
+    // The banner overlay: a dark strip of the banner's height along the bottom edge.
+    const RasterImage before = Shot(backend, "before-banner", [&] { driver.RunFrame(); });
+    GameObject* object = GameObject::Create("AdNetworksManager");
+    object->SetActive(false);
+    auto* manager = object->AddComponent<AdNetworksManager>();
+    manager->settingsDefault = std::make_shared<AdsSettings>();
+    manager->settingsDefault->_bannerUnits._adUnit = std::make_unique<MaxAdsBannerUnit>("", "banner-1");
+    manager->isShowBannerOverlayAlways = false;
+    object->SetActive(true);
+    sdk->autoAnswer = true;
+    sdk->ReportInitialized();
+    for (int i = 0; i < 120 && !manager->IsInitialized(); ++i) {
+      sdk->Drain();
+      run(1);
+    }
+    ASSERT_TRUE(manager->IsInitialized());
+    // The units' first loads go out a second after the initialisation.
+    for (int i = 0; i < 100; ++i) {
+      sdk->Drain();
+      run(1);
+    }
+    AdNetworksManager::Current()->ShowBanner("", "", false);
+    for (int i = 0; i < 30; ++i) {
+      sdk->Drain();
+      run(1);
+    }
+    ASSERT_TRUE(manager->IsBannerShowing());
+    ASSERT_TRUE(manager->showBannerOverlayNow());
+    {
+      Transform* made = manager->transform()->Find(BannerOverlay::OBJECT_NAME);
+      ASSERT_NE(made, nullptr);
+      ASSERT_TRUE(made->gameObject()->GetComponent<BannerOverlay>()->_panel);
+      EXPECT_TRUE(made->gameObject()->GetComponent<BannerOverlay>()->_panel->activeInHierarchy());
+    }
+    CheckNextFrame(backend, driver, "banner-overlay");
+    const RasterImage covered = Shot(backend, "banner-overlay-shot", [&] { driver.RunFrame(); });
+    const int strip = static_cast<int>(BannerOverlay::BannerHeight());
+    ASSERT_GT(strip, 4);
+    const auto brightness = [](const RasterImage& image, int row) {
+      long sum = 0;
+      for (int x = 0; x < image.width; ++x) {
+        const std::uint32_t p = image.pixels[static_cast<std::size_t>(row * image.width + x)];
+        sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+      }
+      return sum;
+    };
+    for (int row : {before.height - 2, before.height - strip + 2}) {
+      SCOPED_TRACE(row);
+      EXPECT_LT(brightness(covered, row), brightness(before, row) * 4 / 10) << "the strip darkens the banner's rows";
+    }
+    EXPECT_EQ(brightness(covered, before.height - strip - 3), brightness(before, before.height - strip - 3))
+        << "nothing above the strip changes";
+    AdNetworksManager::Current()->HideBanner();
+    run(2);
+    CheckNextFrame(backend, driver, "banner-overlay-gone");
+    manager->Reset();
+    sdk->Drain();
+  }
+  IMediationSdk::Install(nullptr);
 }
 
 }  // namespace
