@@ -42,7 +42,6 @@ void KitServices::Build(const Settings& settings) {
   // the remote configuration.
   AdsRemoteValues::Install(std::make_shared<AdsRemoteAdapter>());
   const AdNetworksRecord& ads = settings.scene.adNetworks;
-  IAdUnitCaller::isLogStatic = ads.isLog;
   auto units = std::make_unique<AdsSettings>();
   if (!ads.banner.empty()) units->_bannerUnits._adUnit = std::make_unique<MaxAdsBannerUnit>("", ads.banner);
   if (!ads.interstitial.empty()) {
@@ -60,6 +59,8 @@ void KitServices::Build(const Settings& settings) {
   GameObject* adsObject = GameObject::Create("AdNetworks");
   auto* owner = adsObject->AddComponent<InterimAdsOwner>();
   owner->_isLog = ads.isLog;
+  // After the owner woke (it copies its own switch to the kit's static one).
+  IAdUnitCaller::isLogStatic = ads.isLog;
   owner->Initialize(std::move(units));
   GameObject::Create("LoadingScreenPopup")->AddComponent<LoadingScreenPopup>()->_isTimeStop = ads.isTimeStop;
 

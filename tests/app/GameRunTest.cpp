@@ -159,6 +159,13 @@ TEST_F(GameRunTest, ScriptedInterstitialIsShownAndClosedAndTheSeedRepeatsTheAdLo
     EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
   }
   EXPECT_EQ(adLog(), first);
+
+  // The owner's log switch silences the units' lines; the network's own lines stay.
+  config = std::regex_replace(config, std::regex(R"("adNetworks": \{\s*"isLog": true)"), R"("adNetworks": { "isLog": false)");
+  files_.WriteFile("settings.json", config);
+  const std::string quiet = adLog();
+  EXPECT_EQ(quiet.find("### [ADS]"), std::string::npos) << quiet;
+  EXPECT_NE(quiet.find("[ad-network] interstitial inter-main displayed"), std::string::npos) << quiet;
 }
 
 }  // namespace
