@@ -57,9 +57,10 @@ TEST(AdBreakWindowTest, TheCountdownCoversTheGameBeforeTheAdAndGoesWithIt) {
   const auto config = data.WriteFile("settings.json", json.dump());
   auto shot = [&](const std::string& name) { return (data.Path() / (name + ".png")).string(); };
 
-  // The countdown sits just below the centre (216, 468).
+  // The countdown sits just below the centre (216, 468). A screenshot shows the end of its frame, so
+  // a script line in the same frame (the show, the close) would already be in it.
   const std::string script = "wait 3\nscreenshot " + shot("game") + "\nwait 0.1\nad-show interstitial\nwait 1\nscreenshot " + shot("break") +
-                             "\nwait 2.5\nscreenshot " + shot("ad") + "\nad-close\nwait 0.5\nscreenshot " + shot("after") +
+                             "\nwait 3\nscreenshot " + shot("ad") + "\nwait 0.2\nad-close\nwait 0.5\nscreenshot " + shot("after") +
                              "\nwait 0.1\nquit\n";
   const auto file = data.WriteFile("script.txt", script);
   const ProcessOutcome outcome = RunSixths({"--data-dir", data.Path().string(), "--config", config.string(), "--window", "432x936",
