@@ -12,6 +12,7 @@
 #include "kit/analytics/FirebaseInitializer.h"
 #include "kit/analytics/FirebaseRemoteConfigController.h"
 #include "kit/consent/GAIDGetter.h"
+#include "kit/consent/VpnCheckerController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdk/DesktopNativePopups.h"
 
@@ -66,6 +67,13 @@ void KitServices::Build(const Settings& settings) {
 
   // The advertising id is asked for as the scene wakes.
   GameObject::Create("GAIDGetter")->AddComponent<GAIDGetter>()->isLog = settings.scene.gaidGetter.isLog;
+
+  // The VPN and valid-user gate covers the game until its test passes. Its log switch is set before
+  // it wakes, so that "Init panel" is written when logging is on.
+  GameObject* gate = GameObject::Create("VpnCheckerController");
+  gate->SetActive(false);
+  gate->AddComponent<VpnCheckerController>()->isLog = settings.scene.vpnChecker.isLog;
+  gate->SetActive(true);
 }
 
 }  // namespace sixths

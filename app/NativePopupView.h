@@ -16,8 +16,9 @@ class GameObject;
 
 class NativePopupView : public Behaviour {
  public:
-  // Above the game's canvas (10) and its overlays.
-  static constexpr int CANVAS_ORDER = 100;
+  // The system's dialogs lie over everything the game draws, the VPN gate's overlay (32767) included,
+  // so that its popups can be answered.
+  static constexpr int CANVAS_ORDER = 40000;
 
   explicit NativePopupView(DesktopNativePopups& popups) : popups_(&popups) {}
   NativePopupView(const NativePopupView& other) : Behaviour(other), popups_(other.popups_) {}

@@ -23,9 +23,9 @@ struct AdSimulationState;
 
 class TestAdView : public Behaviour {
  public:
-  // Above the game (10), the native popups (100) and the banner overlay (125): an ad covers everything,
-  // as the SDK's own views do over the game's.
-  static constexpr int CANVAS_ORDER = 130;
+  // Above the game (10), the banner overlay (125) and the native popups (40000): an ad covers
+  // everything, as the SDK's own views do over the game's.
+  static constexpr int CANVAS_ORDER = 40010;
 
   TestAdView() = default;
   TestAdView(const TestAdView& other) = default;

@@ -1,7 +1,7 @@
 // Settings section "scene": the game scene's objects and their fields (the scene file in code).
 // "gameConfig" holds GameConfig's tuning; "board" the placement and feel of the board; "gaidGetter"
 // the advertising-id retriever's fields; "firebaseRemoteConfig" the remote configuration controller's;
-// "adNetworks" the ad units' owner's.
+// "adNetworks" the ad units' owner's; "vpnChecker" the VPN and valid-user gate's.
 // Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
 #pragma once
 
@@ -77,6 +77,13 @@ struct GaidGetterRecord {
   void Read(SettingsReader& reader) { reader.Read("isLog", isLog); }
 };
 
+// "scene.vpnChecker": the VPN and valid-user gate's scene fields.
+struct VpnCheckerRecord {
+  bool isLog = false;
+
+  void Read(SettingsReader& reader) { reader.Read("isLog", isLog); }
+};
+
 // One default of "scene.firebaseRemoteConfig.defaultData".
 struct RemoteDefaultRecord {
   std::string key;
@@ -132,6 +139,7 @@ struct SceneSection {
   GaidGetterRecord gaidGetter;
   FirebaseRemoteConfigRecord firebaseRemoteConfig;
   AdNetworksRecord adNetworks;
+  VpnCheckerRecord vpnChecker;
 
   void Read(SettingsReader& reader) {
     reader.Read("gameConfig", gameConfig);
@@ -139,6 +147,7 @@ struct SceneSection {
     reader.Read("gaidGetter", gaidGetter);
     reader.Read("firebaseRemoteConfig", firebaseRemoteConfig);
     reader.Read("adNetworks", adNetworks);
+    reader.Read("vpnChecker", vpnChecker);
   }
 };
 

@@ -11,14 +11,12 @@
 #include "kit/core/SingletonMono.h"
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace sixths {
-
-class CanvasGroup;
-class GameObject;
-class HttpOperation;
 
 class VpnCheckerController : public SingletonMono<VpnCheckerController> {
  public:

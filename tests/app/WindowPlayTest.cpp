@@ -34,6 +34,9 @@ constexpr float SAMPLE_RADIUS = SLOT_RADIUS * 0.62f;
 // The coming piece waits under the ring, at 0.7 × 0.8 of a slot's size.
 constexpr float COMING_Y = -3.4f;
 constexpr float COMING_SAMPLE_RADIUS = SLOT_RADIUS * 0.7f * 0.8f * 0.62f;
+// Scripts start playing once the VPN gate's first check (2 s after start) has passed and its overlay
+// has faded.
+const std::string AFTER_GATE = "wait 2.3\n";
 // The interface is 2200 canvas units tall here.
 constexpr float CANVAS = HEIGHT / 2200.f;
 
@@ -108,7 +111,7 @@ class WindowPlayTest : public ::testing::Test {
 
 TEST_F(WindowPlayTest, PiecesTappedIntoSlotsShowWhereTheyWerePlaced) {
   const Point play = CanvasPoint(0.f, -300.f);
-  std::string script = "wait 0.6\nscreenshot " + Shot("home") + "\n" + Tap(play) + "wait 0.6\n";
+  std::string script = AFTER_GATE + "screenshot " + Shot("home") + "\n" + Tap(play) + "wait 0.6\n";
   for (int slot : {0, 2, 3, 5, 2}) script += Tap(SlotCentre(slot)) + "wait 0.5\n";
   // The plus-one markers float over the sixths for two seconds.
   script += "wait 2.2\nscreenshot " + Shot("board") + "\nwait 0.1\nquit\n";
@@ -165,7 +168,7 @@ TEST_F(WindowPlayTest, AFilledSlotClearsWithItsNeighboursOnScreen) {
         {{"sliceDatas", nlohmann::json::array()}},
         {{"sliceDatas", nlohmann::json::array()}}}}};
   ASSERT_EQ(Run({"prefs", "set", "saved_data", board.dump(), "--string"}).exitCode, 0);
-  const std::string script = "wait 0.6\n" + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.5\nscreenshot " + Shot("before") +
+  const std::string script = AFTER_GATE + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.5\nscreenshot " + Shot("before") +
                              "\n" + Tap(SlotCentre(0)) + "wait 2.6\nscreenshot " + Shot("after") + "\nwait 0.1\nquit\n";
   const ProcessOutcome outcome = Play(script);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -185,7 +188,7 @@ TEST_F(WindowPlayTest, AFilledSlotClearsWithItsNeighboursOnScreen) {
 TEST_F(WindowPlayTest, TheTapThatReachesTheGoalCompletesTheLevel) {
   // One point short of level 1's goal of 100; any piece in an empty slot reaches it.
   ASSERT_EQ(Run({"prefs", "set", "current_score", "99", "--int"}).exitCode, 0);
-  const std::string script = "wait 0.6\n" + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.6\n" + Tap(SlotCentre(2)) +
+  const std::string script = AFTER_GATE + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.6\n" + Tap(SlotCentre(2)) +
                              "wait 0.6\nscreenshot " + Shot("complete") + "\nwait 1.5\nquit\n";
   const ProcessOutcome outcome = Play(script);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -216,7 +219,7 @@ TEST_F(WindowPlayTest, TheComingPieceShowsEachOfItsSixthsWhereItWillLand) {
                                                                      {{"sliceDatas", nlohmann::json::array()}}})}};
   ASSERT_EQ(Run({"prefs", "set", "saved_data", board.dump(), "--string"}).exitCode, 0);
   const std::string script =
-      "wait 0.6\n" + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.7\nscreenshot " + Shot("coming") + "\nwait 0.1\nquit\n";
+      AFTER_GATE + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.7\nscreenshot " + Shot("coming") + "\nwait 0.1\nquit\n";
   const ProcessOutcome outcome = Play(script);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   const RasterImage shot = PngFile::Load(Shot("coming"));
@@ -256,7 +259,7 @@ TEST_F(WindowPlayTest, TheLevelCompleteTextFitsTheWindowAllThroughItsPopIn) {
     const int width = std::stoi(size);
     const int height = std::stoi(std::string(size).substr(std::string(size).find('x') + 1));
     // The play button and a slot near the middle line, in pixels of this window.
-    std::string script = "wait 0.6\ntap " + std::to_string(width / 2) + " " + std::to_string(height * 63 / 100) +
+    std::string script = AFTER_GATE + "tap " + std::to_string(width / 2) + " " + std::to_string(height * 63 / 100) +
                          "\nwait 0.6\ntap-slot 3\nwait 0.2\n";
     for (int i = 0; i < 6; ++i) script += "wait 0.05\nscreenshot " + Shot(fmt::format("pop{}", i)) + "\n";
     script += "wait 0.1\nquit\n";
@@ -290,7 +293,7 @@ TEST_F(WindowPlayTest, TheBoardAndTheTopBarFitNarrowAndSquarishWindows) {
   for (const char* size : {"360x900", "450x1100", "540x1260", "768x1024"}) {
     SCOPED_TRACE(size);
     const int width = std::stoi(size);
-    const auto file = data_.WriteFile("fit.txt", "wait 0.6\nclick PlayButton\nwait 0.6\nscreenshot " + Shot("fit") + "\nwait 0.1\nquit\n");
+    const auto file = data_.WriteFile("fit.txt", AFTER_GATE + "click PlayButton\nwait 0.6\nscreenshot " + Shot("fit") + "\nwait 0.1\nquit\n");
     const ProcessOutcome outcome = Run({"--window", size, "--seed", "5", "--script", file.string()});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const RasterImage shot = PngFile::Load(Shot("fit"));
@@ -332,7 +335,7 @@ TEST_F(WindowPlayTest, TheRateButtonOpensTheStorePageWithTheDesktopOpener) {
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   test::ScopedEnv path("PATH");
   ::setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
-  const ProcessOutcome outcome = Play("wait 0.6\nclick RateButton\nwait 0.5\nquit\n");
+  const ProcessOutcome outcome = Play(AFTER_GATE + "click RateButton\nwait 0.5\nquit\n");
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("Application: open URL "), std::string::npos) << outcome.out;
   ASSERT_TRUE(test::PollUntil([] {}, [&] { return std::filesystem::exists(bin / "opened"); }));
@@ -353,7 +356,7 @@ TEST_F(WindowPlayTest, TheTopBarKeepsToTheSimulatedSafeArea) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const ProcessOutcome outcome = Play("wait 0.6\n" + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.5\nscreenshot " + Shot("bar") + "\nwait 0.1\nquit\n", row.args);
+    const ProcessOutcome outcome = Play(AFTER_GATE + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.5\nscreenshot " + Shot("bar") + "\nwait 0.1\nquit\n", row.args);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const RasterImage bar = PngFile::Load(Shot("bar"));
     ASSERT_EQ(bar.width, WIDTH);
@@ -368,7 +371,7 @@ TEST_F(WindowPlayTest, PauseAndOutOfMovesScreensShow) {
   // the top to the notch estimate).
   const float safeTop = HEIGHT * 0.0352f;
   const Point pause{static_cast<int>(std::lround(100.f * CANVAS)), static_cast<int>(std::lround(safeTop + 100.f * CANVAS))};
-  const std::string script = "wait 0.6\n" + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.6\n" + Tap(pause) + "wait 0.5\nscreenshot " +
+  const std::string script = AFTER_GATE + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.6\n" + Tap(pause) + "wait 0.5\nscreenshot " +
                              Shot("pause") + "\n" + Tap(CanvasPoint(-200.f, 190.f)) + "wait 0.5\nkey O\nwait 0.6\nscreenshot " +
                              Shot("out") + "\nwait 0.1\nquit\n";
   const ProcessOutcome outcome = Play(script);

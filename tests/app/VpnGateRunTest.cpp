@@ -1,0 +1,79 @@
+// The VPN gate in whole runs of the game: a tunnel interface simulated by the settings and the
+// embedded reward server answering whether the user is valid.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "SixthsProcess.h"
+#include "platform/render/PngFile.h"
+#include "support/Display.h"
+#include "support/TempDirectory.h"
+
+namespace sixths {
+namespace {
+
+nlohmann::json TunnelSettings(bool validUser) {
+  std::ifstream in(std::filesystem::path(SIXTHS_SOURCE_DIR) / "config" / "settings.json");
+  auto json = nlohmann::json::parse(in);
+  json["scene"]["vpnChecker"]["isLog"] = true;
+  json["sdk"]["network"]["extraInterfaces"] = {"tun0"};
+  json["servers"]["embedded"]["validUser"] = validUser;
+  json["servers"]["embedded"]["remoteConfigFile"] =
+      (std::filesystem::path(SIXTHS_SOURCE_DIR) / "config" / "remote_config.json").string();
+  return json;
+}
+
+bool Has(const std::string& out, const std::string& line) { return out.find("###VpnCheck: " + line + "\n") != std::string::npos; }
+
+TEST(VpnGateRunTest, ATunnelKeepsTheGameCoveredUntilTheServerSaysTheUserIsValid) {
+  TempDirectory data;
+  for (const bool valid : {false, true}) {
+    SCOPED_TRACE(valid ? "valid user" : "not valid");
+    const auto settings = data.WriteFile("settings.json", TunnelSettings(valid).dump());
+    // The first check runs 2 s after start; dismissing the VPN message then quits the game.
+    const auto script = data.WriteFile("script.txt", "wait 4\npopup-dismiss\nwait 1\n");
+    const auto outcome = RunSixths({"--data-dir", data.Path().string(), "--config", settings.string(), "--headless",
+                                    "--seconds", "6", "--script", script.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(Has(outcome.out, "_OnVpnFoundHandler")) << outcome.out;
+    EXPECT_EQ(Has(outcome.out, "VPN allowed. Continue."), valid) << outcome.out;
+    EXPECT_EQ(Has(outcome.out, "SET isTestPassed TO True"), valid) << outcome.out;
+    EXPECT_EQ(Has(outcome.out, "VPN not allowed!"), !valid) << outcome.out;
+    EXPECT_EQ(Has(outcome.out, "Quit app"), !valid) << outcome.out;
+  }
+}
+
+// In the window: the half-black overlay lies over the game and the VPN message over the overlay.
+TEST(VpnGateRunTest, TheOverlayAndItsMessageShowInTheWindow) {
+  SIXTHS_SKIP_WITHOUT_DISPLAY();
+  TempDirectory data;
+  const auto shot = [&data](bool valid) {
+    const std::string file = (data.Path() / (valid ? "valid.png" : "refused.png")).string();
+    const auto settings = data.WriteFile("settings.json", TunnelSettings(valid).dump());
+    const auto script = data.WriteFile("script.txt", "wait 3\nscreenshot " + file + "\nwait 0.1\nquit\n");
+    const auto outcome = RunSixths({"--data-dir", data.Path().string(), "--config", settings.string(), "--window",
+                                    "432x936", "--seed", "5", "--script", script.string()});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    return PngFile::Load(file);
+  };
+  const RasterImage refused = shot(false);
+  const RasterImage passed = shot(true);
+  ASSERT_EQ(refused.width, 432);
+  ASSERT_EQ(passed.width, 432);
+  const auto brightness = [](const RasterImage& image, int x, int y) {
+    const std::uint32_t v = image.At(x, y);
+    return static_cast<int>(((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF));
+  };
+  // A corner of the game: dimmed to about half under the overlay.
+  const int open = brightness(passed, 20, 900);
+  const int covered = brightness(refused, 20, 900);
+  EXPECT_LT(covered, open * 2 / 3) << covered << " vs " << open;
+  // The middle of the screen carries the popup's card, brighter than the dimmed game around it.
+  EXPECT_GT(brightness(refused, 216, 468), covered) << "the VPN message shows over the overlay";
+}
+
+}  // namespace
+}  // namespace sixths
