@@ -119,6 +119,12 @@ Result<void> NetworkServices::StartEmbedded(const EmbeddedServerRecord& record,
     server_->SetConsentText(std::move(text).Value());
   }
   server_->SetValidUser(record.validUser);
+  if (!record.validUserBody.empty() || record.validUserDelaySeconds > 0.f) {
+    DevReply reply;
+    if (!record.validUserBody.empty()) reply.body = record.validUserBody;
+    reply.delay = std::chrono::milliseconds(static_cast<long>(record.validUserDelaySeconds * 1000.f));
+    server_->SetReply(DevRoute::ValidUser, std::move(reply));
+  }
   const auto port = server_->Start(record.port);
   if (!port) return Error{"servers.embedded: " + port.ErrorMessage()};
   if (record.down) {

@@ -26,8 +26,11 @@ struct EmbeddedServerRecord {
   std::vector<std::string> conditions;
   // The consent-text document; empty serves the server's own sample.
   std::string consentFile;
-  // The valid-user check's answer.
+  // The valid-user check's answer; a non-empty body is served instead of it exactly as written (a
+  // malformed reply), and every answer may wait (a slow server), in seconds from 0 to 600.
   bool validUser = true;
+  std::string validUserBody;
+  float validUserDelaySeconds = 0.f;
 
   void Read(SettingsReader& reader) {
     reader.Read("enabled", enabled);
@@ -38,6 +41,11 @@ struct EmbeddedServerRecord {
     reader.Read("conditions", conditions);
     reader.Read("consentFile", consentFile);
     reader.Read("validUser", validUser);
+    reader.Read("validUserBody", validUserBody);
+    reader.Read("validUserDelaySeconds", validUserDelaySeconds);
+    if (!(validUserDelaySeconds >= 0.f && validUserDelaySeconds <= 600.f)) {
+      reader.Invalid("validUserDelaySeconds", "must be from 0 to 600");
+    }
   }
 };
 

@@ -15,12 +15,14 @@
 namespace sixths {
 namespace {
 
-nlohmann::json TunnelSettings(bool validUser) {
+nlohmann::json TunnelSettings(bool validUser, const std::string& body = "", float delaySeconds = 0.f) {
   std::ifstream in(std::filesystem::path(SIXTHS_SOURCE_DIR) / "config" / "settings.json");
   auto json = nlohmann::json::parse(in);
   json["scene"]["vpnChecker"]["isLog"] = true;
   json["sdk"]["network"]["extraInterfaces"] = {"tun0"};
   json["servers"]["embedded"]["validUser"] = validUser;
+  json["servers"]["embedded"]["validUserBody"] = body;
+  json["servers"]["embedded"]["validUserDelaySeconds"] = delaySeconds;
   json["servers"]["embedded"]["remoteConfigFile"] =
       (std::filesystem::path(SIXTHS_SOURCE_DIR) / "config" / "remote_config.json").string();
   return json;
@@ -29,20 +31,38 @@ nlohmann::json TunnelSettings(bool validUser) {
 bool Has(const std::string& out, const std::string& line) { return out.find("###VpnCheck: " + line + "\n") != std::string::npos; }
 
 TEST(VpnGateRunTest, ATunnelKeepsTheGameCoveredUntilTheServerSaysTheUserIsValid) {
+  struct Row {
+    const char* name;
+    nlohmann::json settings;
+    bool passed;
+    // Text the run must write, and whether dismissing the popup then quits (the VPN message does,
+    // the time-out popup does not).
+    std::string line;
+    bool quits;
+  };
+  const std::string vpnMessage = R"([NativePopup] show: title "Warning", message "In order to play this game)";
+  const std::vector<Row> rows = {
+      {"not valid", TunnelSettings(false), false, vpnMessage, true},
+      {"valid", TunnelSettings(true), true, "###VpnCheck: VPN allowed. Continue.", false},
+      {"malformed", TunnelSettings(true, "<html>"), false,
+       "###VpnCheck: = Request responce has no isValidUser: the user counts as not valid", true},
+      // The headless clock runs ahead of the server's 3 s: the gate's 10 s time-out comes first.
+      {"slow", TunnelSettings(true, "", 3.f), false,
+       R"([NativePopup] show: title "", message "Please check your internet connection and try again")", false},
+  };
   TempDirectory data;
-  for (const bool valid : {false, true}) {
-    SCOPED_TRACE(valid ? "valid user" : "not valid");
-    const auto settings = data.WriteFile("settings.json", TunnelSettings(valid).dump());
-    // The first check runs 2 s after start; dismissing the VPN message then quits the game.
-    const auto script = data.WriteFile("script.txt", "wait 4\npopup-dismiss\nwait 1\n");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto settings = data.WriteFile("settings.json", row.settings.dump());
+    // The first check runs 2 s after start (and times out 10 s later); then the popup is dismissed.
+    const auto script = data.WriteFile("script.txt", "wait 13\npopup-dismiss\nwait 1\n");
     const auto outcome = RunSixths({"--data-dir", data.Path().string(), "--config", settings.string(), "--headless",
-                                    "--seconds", "6", "--script", script.string()});
+                                    "--seconds", "15", "--script", script.string()});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_TRUE(Has(outcome.out, "_OnVpnFoundHandler")) << outcome.out;
-    EXPECT_EQ(Has(outcome.out, "VPN allowed. Continue."), valid) << outcome.out;
-    EXPECT_EQ(Has(outcome.out, "SET isTestPassed TO True"), valid) << outcome.out;
-    EXPECT_EQ(Has(outcome.out, "VPN not allowed!"), !valid) << outcome.out;
-    EXPECT_EQ(Has(outcome.out, "Quit app"), !valid) << outcome.out;
+    EXPECT_NE(outcome.out.find(row.line), std::string::npos) << outcome.out;
+    EXPECT_EQ(Has(outcome.out, "SET isTestPassed TO True"), row.passed) << outcome.out;
+    EXPECT_EQ(Has(outcome.out, "Quit app"), row.quits) << outcome.out;
   }
 }
 
