@@ -94,7 +94,7 @@ void VpnCheckerController::Start() {
 }
 
 void VpnCheckerController::Update() {
-  if (!_isTestPassed && !MobileNativePopupsController::isShowingNow() && !isRetrievingData &&
+  if (!_isTestPassed && !MobileNativePopupsController::isShowingNow() && !isRetrievingData && !_isRetryPending &&
       Time::time() > FRAME_CHECK_AFTER) {
     Check();
   }
@@ -248,8 +248,10 @@ void VpnCheckerController::ShowNoInternet() {
 
 void VpnCheckerController::TryAgain() {
   Log("Try again click");
+  _isRetryPending = true;
   Invoke(
       [this] {
+        _isRetryPending = false;
         isDataRetrieved = false;
         Check();
       },

@@ -115,6 +115,9 @@ class VpnCheckerController : public SingletonMono<VpnCheckerController> {
   std::string _requestUri;
   // A tunnel test is waiting in the advertising-id queue.
   bool _isTestQueued = false;
+  // "Try Again" was pressed and its check is still to come: the per-frame check waits for it, or it
+  // would show the popup again from the answer the player has just been told to try again.
+  bool _isRetryPending = false;
 };
 
 }  // namespace sixths

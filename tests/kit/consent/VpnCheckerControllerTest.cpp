@@ -225,6 +225,23 @@ TEST_F(VpnCheckerControllerTest, TryAgainAsksAgainAfterHalfASecondAndDismissingQ
   EXPECT_TRUE(Application::quitRequested());
 }
 
+// Later in the game the per-frame check runs as soon as the popup's queue is free (0.3 s after the
+// press): it must not show the message again from the answer held before "Try Again".
+TEST_F(VpnCheckerControllerTest, TryAgainLateInTheGameAsksTheServerBeforeAnyNewMessage) {
+  Interfaces({"tun0"});
+  server->SetValidUser(false);
+  AddGate();
+  RunFirstCheck();
+  StepSeconds(Gate::FRAME_CHECK_AFTER);
+  ASSERT_TRUE(Popup());
+  server->SetValidUser(true);
+  ASSERT_EQ(DesktopNativePopups::Shared().PressButton(0), DesktopNativePopups::CloseResult::Closed);
+  StepUntil([this] { return gate_->isTestPassed(); });
+  EXPECT_FALSE(Popup());
+  EXPECT_EQ(Count("VPN not allowed!"), 1u);
+  EXPECT_EQ(ServerChecks(), 2u);
+}
+
 TEST_F(VpnCheckerControllerTest, RegainedFocusTestsAgainAndOnceMoreFiveSecondsLater) {
   Interfaces({"tun0"});
   AddGate();
