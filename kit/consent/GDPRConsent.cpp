@@ -8,6 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "kit/AdNetworks/AdNetworksManager.h"
 #include "kit/consent/GAIDGetter.h"
 #include "kit/consent/GDPRPanel.h"
 #include "kit/core/Coroutines.h"
@@ -74,7 +75,6 @@ void GDPRConsent::EnsureResetHook() {
   Engine::AddResetHook([] {
     _data.reset();
     OnDataLoaded = nullptr;
-    StartMediationSdk = nullptr;
   });
 }
 
@@ -108,9 +108,10 @@ void GDPRConsent::_GetConsent() {
     std::lock_guard lock(report->mutex);
     if (!report->configuration) report->configuration = configuration;
   });
-  if (StartMediationSdk) {
-    StartMediationSdk();
+  if (AdNetworksManager* manager = AdNetworksManager::instance()) {
+    manager->InitializeMaxSdk();
   } else {
+    // The manager is being torn down in this very frame (shutdown): start the SDK directly.
     sdk_->Initialize({});
   }
 }

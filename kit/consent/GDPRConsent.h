@@ -70,10 +70,6 @@ class GDPRConsent : public SingletonMono<GDPRConsent> {
   // Raised each time a text record has been applied, before the panel opens.
   static inline std::function<void()> OnDataLoaded;
 
-  // The ads manager's SDK start-up routine, run as the flow starts; by default the SDK is started
-  // directly. The ads manager installs its own.
-  static inline std::function<void()> StartMediationSdk;
-
   // The registered component, or nullptr before one has woken.
   [[nodiscard]] static GDPRConsent* Registered() { return Existing(); }
 

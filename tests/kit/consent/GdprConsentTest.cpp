@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/AdNetworks/AdNetworksManager.h"
 #include "kit/consent/GAIDGetter.h"
 #include "kit/consent/GDPRPanel.h"
 #include "platform/engine/Application.h"
@@ -137,6 +138,7 @@ class GdprConsentTest : public testing::EngineFixture {
 
 TEST_F(GdprConsentTest, StartsTheSdkAndWaitsForItsReport) {
   StartScene();
+  StepFrames(AdNetworksManager::SDK_START_WAIT_FRAMES);  // the ads manager's start-up routine
   EXPECT_EQ(sdk_->CountOf("Initialize"), 1);
   EXPECT_TRUE(LogContains("###GET Consent"));
   StepFrames(30);
@@ -321,7 +323,7 @@ TEST_F(GdprConsentTest, ASecondComponentRemovesItselfAndTheFirstKeepsServing) {
   GDPRConsent* first = StartScene();
   GameObject* second = GameObject::Create("GDPRConsent");
   second->AddComponent<GDPRConsent>();
-  StepFrames(2);
+  StepFrames(AdNetworksManager::SDK_START_WAIT_FRAMES);
   EXPECT_EQ(GDPRConsent::Registered(), first);
   EXPECT_EQ(first->gameObject()->name(), "GDPRConsent_" + std::to_string(first->gameObject()->GetInstanceID().Packed()));
   EXPECT_EQ(sdk_->CountOf("Initialize"), 1);
