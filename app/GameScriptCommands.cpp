@@ -13,6 +13,7 @@
 #include "platform/render/ITapHandler.h"
 #include "platform/render/Input.h"
 #include "platform/render/KeyCode.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/UiInput.h"
 
 namespace sixths {
@@ -70,6 +71,18 @@ void GameScriptCommands::Register(ScriptRunner& runner) {
       if (clicked || TapNamed(name)) return;
       // The click's own message already names the command and the object.
       Debug::LogError("script: " + clicked.ErrorMessage());
+    });
+  });
+  runner.Register(TOGGLE, [](const ScriptRunner::Arguments& args) {
+    if (args.rest.empty()) return Parsed::Error(fmt::format("{} needs the name of a switch", TOGGLE));
+    return Parsed::Run([name = args.rest] {
+      GameObject* object = GameObject::Find(name);
+      Toggle* toggle = object != nullptr ? object->GetComponent<Toggle>() : nullptr;
+      if (toggle == nullptr) {
+        Debug::LogError(fmt::format("script: {} {}: no active switch has this name", TOGGLE, name));
+        return;
+      }
+      if (!toggle->Click()) Debug::LogError(fmt::format("script: {} {}: the switch is not interactable", TOGGLE, name));
     });
   });
   runner.Register(KEY, [](const ScriptRunner::Arguments& args) {

@@ -13,6 +13,7 @@ class GameScriptCommands {
  public:
   static constexpr const char* TAP_SLOT = "tap-slot";
   static constexpr const char* CLICK = "click";
+  static constexpr const char* TOGGLE = "toggle";
   static constexpr const char* KEY = "key";
   static constexpr const char* PAUSE = "pause";
   static constexpr const char* FOCUS = "focus";

@@ -1,6 +1,7 @@
 #include "app/KitServices.h"
 
 #include "app/AdsRemoteAdapter.h"
+#include "app/ConsentPanelView.h"
 #include "app/GameInterface.h"
 #include "app/NativePopupView.h"
 #include "app/TestAdView.h"
@@ -13,6 +14,7 @@
 #include "kit/analytics/FirebaseRemoteConfigController.h"
 #include "kit/consent/GAIDGetter.h"
 #include "kit/consent/VpnCheckerController.h"
+#include "kit/consent/GDPRConsent.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdk/DesktopNativePopups.h"
 
@@ -74,6 +76,13 @@ void KitServices::Build(const Settings& settings) {
   gate->SetActive(false);
   gate->AddComponent<VpnCheckerController>()->isLog = settings.scene.vpnChecker.isLog;
   gate->SetActive(true);
+
+  // The consent flow, with its panel lying inactive under it until the texts are in.
+  GameObject* consentObject = GameObject::Create("GDPRConsent");
+  consentObject->SetActive(false);
+  ConsentPanelView::Build(consentObject, GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
+  consentObject->AddComponent<GDPRConsent>()->isLog = settings.scene.gdprConsent.isLog;
+  consentObject->SetActive(true);
 }
 
 }  // namespace sixths

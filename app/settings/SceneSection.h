@@ -1,7 +1,8 @@
 // Settings section "scene": the game scene's objects and their fields (the scene file in code).
 // "gameConfig" holds GameConfig's tuning; "board" the placement and feel of the board; "gaidGetter"
 // the advertising-id retriever's fields; "firebaseRemoteConfig" the remote configuration controller's;
-// "adNetworks" the ad units' owner's; "vpnChecker" the VPN and valid-user gate's.
+// "adNetworks" the ad units' owner's; "vpnChecker" the VPN and valid-user gate's; "gdprConsent" the
+// consent flow's.
 // Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
 #pragma once
 
@@ -84,6 +85,13 @@ struct VpnCheckerRecord {
   void Read(SettingsReader& reader) { reader.Read("isLog", isLog); }
 };
 
+// "scene.gdprConsent": the consent flow's scene fields.
+struct GdprConsentRecord {
+  bool isLog = true;
+
+  void Read(SettingsReader& reader) { reader.Read("isLog", isLog); }
+};
+
 // One default of "scene.firebaseRemoteConfig.defaultData".
 struct RemoteDefaultRecord {
   std::string key;
@@ -140,6 +148,7 @@ struct SceneSection {
   FirebaseRemoteConfigRecord firebaseRemoteConfig;
   AdNetworksRecord adNetworks;
   VpnCheckerRecord vpnChecker;
+  GdprConsentRecord gdprConsent;
 
   void Read(SettingsReader& reader) {
     reader.Read("gameConfig", gameConfig);
@@ -148,6 +157,7 @@ struct SceneSection {
     reader.Read("firebaseRemoteConfig", firebaseRemoteConfig);
     reader.Read("adNetworks", adNetworks);
     reader.Read("vpnChecker", vpnChecker);
+    reader.Read("gdprConsent", gdprConsent);
   }
 };
 

@@ -19,7 +19,10 @@ const TypeRegistration<GDPRPanel, Behaviour> panelRegistration{"GDPRPanel"};
 
 void GdprLinkButton::Initilize(const std::string& text) {
   t = gameObject()->GetComponent<Text>();
-  if (Text* label = t.Get()) label->text = text;
+  // The carriage return of a CR LF line end is no part of the line: it would show as a box, and an
+  // address opened with it would not be found.
+  const bool crEnd = !text.empty() && text.back() == '\r';
+  if (Text* label = t.Get()) label->text = crEnd ? text.substr(0, text.size() - 1) : text;
 }
 
 void GdprLinkButton::OnClick() {

@@ -27,6 +27,7 @@ class GdprLinkButton : public Behaviour {
   // The line's own label, found on its object by Initilize.
   Ref<Text> t;
 
+  // Shows `text` (without the carriage return of a CR LF line end) in the line's own label.
   void Initilize(const std::string& text);
   void OnClick();
 };

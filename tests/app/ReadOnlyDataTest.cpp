@@ -81,6 +81,10 @@ TEST_F(ReadOnlyDataTest, GamePlaysAndSaysProgressIsNotSaved) {
   ASSERT_EQ(Run({"prefs", "set", "isTutorialShowed", "1"}).exitCode, 0);
   ASSERT_EQ(Run({"prefs", "set", "is_hint_already_showed", "1"}).exitCode, 0);
   ASSERT_EQ(Run({"prefs", "set", "current_level", "3"}).exitCode, 0);
+  // The consent question was answered in an earlier run, so no panel covers the game.
+  for (const char* key : {"_isConsentSaved", "_isAdsEnabledLastTime", "_isAnalyticsEnabledLastTime"}) {
+    ASSERT_EQ(Run({"prefs", "set", key, "1"}).exitCode, 0);
+  }
 
   // The same game on the writable volume first: no notice.
   const std::string writableShot = (files_.Path() / "writable.png").string();

@@ -35,6 +35,8 @@ TEST(TestAdWindowTest, AnAdShownFromTheDebuggerCoversTheGameAndClosesWithTheMous
   std::ifstream in(CONFIG_DIR / "settings.json");
   nlohmann::json json = nlohmann::json::parse(in);
   json["servers"]["embedded"]["remoteConfigFile"] = (CONFIG_DIR / "remote_config.json").string();
+  // No consent panel over the game: the test is about the ad.
+  json["ads"]["mediation"]["consentDialogState"] = "doesNotApply";
   auto& interstitial = json["ads"]["mediation"]["interstitial"];
   interstitial["fillRate"] = 1;
   interstitial["displayFailureRate"] = 0;

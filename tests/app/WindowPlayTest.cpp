@@ -84,10 +84,13 @@ class WindowPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SIXTHS_SKIP_WITHOUT_DISPLAY();
-    // A returning player, so that every slot takes taps from the start and a clearing does not
-    // bring up the one-time hint over the board.
+    // A returning player, so that every slot takes taps from the start, a clearing does not bring
+    // up the one-time hint over the board and the consent panel does not cover the game.
     ASSERT_EQ(Run({"prefs", "set", "isTutorialShowed", "1", "--int"}).exitCode, 0);
     ASSERT_EQ(Run({"prefs", "set", "is_hint_already_showed", "1", "--int"}).exitCode, 0);
+    for (const char* key : {"_isConsentSaved", "_isAdsEnabledLastTime", "_isAnalyticsEnabledLastTime"}) {
+      ASSERT_EQ(Run({"prefs", "set", key, "1", "--int"}).exitCode, 0);
+    }
   }
   ProcessOutcome Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"--data-dir", data_.Path().string()});

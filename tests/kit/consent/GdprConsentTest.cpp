@@ -266,8 +266,10 @@ TEST_F(GdprConsentTest, AnUnreadableDocumentOpensThePanelWithTheBuiltInTexts) {
   EXPECT_EQ(panel_->_textAds.Get()->text, builtIn.data[2].text);
   // The header, eleven addresses each followed by an empty line, and two closing lines.
   ASSERT_EQ(panel_->lines().size(), 25u);
-  EXPECT_EQ(panel_->lines()[0].Get()->t.Get()->text, "Here are links to our partners' privacy policies:\r");
-  EXPECT_EQ(panel_->lines()[2].Get()->t.Get()->text, "\r");
+  // Each line shows its piece without the carriage return of the CR LF line end.
+  EXPECT_EQ(panel_->lines()[0].Get()->t.Get()->text, "Here are links to our partners' privacy policies:");
+  EXPECT_EQ(panel_->lines()[1].Get()->t.Get()->text, "https://tarn-games.example/privacy");
+  EXPECT_EQ(panel_->lines()[2].Get()->t.Get()->text, "");
   EXPECT_EQ(panel_->lines()[24].Get()->t.Get()->text, "Thanks for coming in here!");
   EXPECT_TRUE(panel_->lines()[24].Get()->gameObject()->activeSelf());
 }
@@ -342,7 +344,7 @@ TEST_F(GdprConsentTest, ALinkLineOpensItsTextOnlyWhenMarkedAsALink) {
   GameObject* object = GameObject::Create("Line");
   object->AddComponent<Text>();
   auto* line = object->AddComponent<GdprLinkButton>();
-  line->Initilize("https://policy.example/privacy");
+  line->Initilize("https://policy.example/privacy\r");
   line->OnClick();
   EXPECT_TRUE(opened.empty());
   line->isLink = true;

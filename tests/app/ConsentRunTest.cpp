@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SixthsProcess.h"
+#include "support/TempDirectory.h"
+
+namespace sixths {
+namespace {
+
+// Headless runs of the game with the shipped settings: consent applies, the embedded server serves
+// the texts. A first run answers the panel by script; a second run in the same data folder asks no
+// more and announces the stored answers.
+class ConsentRunTest : public ::testing::Test {
+ protected:
+  ProcessOutcome Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data-dir", data_.Path().string(), "--headless"});
+    return RunSixths(args);
+  }
+  ProcessOutcome Script(const std::string& name, const std::string& text) {
+    return Run({"--script", files_.WriteFile(name, text).string()});
+  }
+  std::string Pref(const std::string& key) { return Run({"prefs", "get", key}).out; }
+
+  TempDirectory data_;
+  TempDirectory files_;
+};
+
+bool Has(const ProcessOutcome& outcome, const std::string& text) {
+  return outcome.out.find(text) != std::string::npos || outcome.err.find(text) != std::string::npos;
+}
+
+TEST_F(ConsentRunTest, AFreshStartAsksAndASecondStartAnnouncesTheStoredAnswers) {
+  const auto first = Script("answer.txt", "wait 3\ntoggle AdsToggle\nclick AcceptButton\nwait 0.5\nquit\n");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_TRUE(Has(first, "###Show Consent")) << first.out;
+  EXPECT_TRUE(Has(first, "#GDPR_Consent: Data retrieved OK: ")) << first.out;
+  EXPECT_TRUE(Has(first, "###GDPRConsent: submitUserConsentAnalytics called with value:True\n"
+                         "###GDPRConsent: submitUserConsentAds called with value:False\n"
+                         "###GDPRConsent: INVOKE onAdsConsent\n"))
+      << first.out;
+  EXPECT_FALSE(Has(first, "script:")) << first.err;
+  EXPECT_EQ(Pref("_isConsentSaved"), "1\n");
+  EXPECT_EQ(Pref("_isAdsEnabledLastTime"), "0\n");
+  EXPECT_EQ(Pref("_isAnalyticsEnabledLastTime"), "1\n");
+
+  // No panel this time: the accept button is not there to be clicked.
+  const auto second = Script("again.txt", "wait 3\nclick AcceptButton\nquit\n");
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_TRUE(Has(second, "###GDPRConsent: submitUserConsentAnalytics called with value:True\n"
+                          "###GDPRConsent: submitUserConsentAds called with value:False\n"))
+      << second.out;
+  EXPECT_FALSE(Has(second, "#GDPR_Consent: Request data")) << second.out;
+  EXPECT_TRUE(Has(second, "script: click AcceptButton: no active object has this name")) << second.err;
+}
+
+TEST_F(ConsentRunTest, ToggleNamesASwitch) {
+  const auto outcome = Script("wrong.txt", "wait 3\ntoggle AcceptButton\ntoggle NoSuchSwitch\nquit\n");
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(Has(outcome, "script: toggle AcceptButton: no active switch has this name")) << outcome.err;
+  EXPECT_TRUE(Has(outcome, "script: toggle NoSuchSwitch: no active switch has this name")) << outcome.err;
+  EXPECT_EQ(Run({"prefs", "get", "_isConsentSaved"}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace sixths
