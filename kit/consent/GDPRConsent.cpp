@@ -108,10 +108,11 @@ void GDPRConsent::_GetConsent() {
     std::lock_guard lock(report->mutex);
     if (!report->configuration) report->configuration = configuration;
   });
-  if (AdNetworksManager* manager = AdNetworksManager::instance()) {
+  // The scene's ads manager starts the SDK; without one (it is never made on demand here, which would
+  // pre-empt the one a later scene configures) the SDK is started directly.
+  if (AdNetworksManager* manager = AdNetworksManager::Existing()) {
     manager->InitializeMaxSdk();
   } else {
-    // The manager is being torn down in this very frame (shutdown): start the SDK directly.
     sdk_->Initialize({});
   }
 }

@@ -49,6 +49,8 @@ TEST(AdBreakWindowTest, TheCountdownCoversTheGameBeforeTheAdAndGoesWithIt) {
   nlohmann::json json = nlohmann::json::parse(in);
   json["servers"]["embedded"]["remoteConfigFile"] = (CONFIG_DIR / "remote_config.json").string();
   json["scene"]["adNetworks"]["isShowAdsBreak"] = true;
+  // No consent panel over the game: the test is about the ad break.
+  json["ads"]["mediation"]["consentDialogState"] = "doesNotApply";
   auto& interstitial = json["ads"]["mediation"]["interstitial"];
   interstitial["fillRate"] = 1;
   interstitial["displayFailureRate"] = 0;

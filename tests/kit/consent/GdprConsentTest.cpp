@@ -138,12 +138,21 @@ class GdprConsentTest : public testing::EngineFixture {
 
 TEST_F(GdprConsentTest, StartsTheSdkAndWaitsForItsReport) {
   StartScene();
-  StepFrames(AdNetworksManager::SDK_START_WAIT_FRAMES);  // the ads manager's start-up routine
   EXPECT_EQ(sdk_->CountOf("Initialize"), 1);
   EXPECT_TRUE(LogContains("###GET Consent"));
   StepFrames(30);
   EXPECT_TRUE(events_.empty());
   EXPECT_EQ(ConsentRequests(), 0u);
+}
+
+TEST_F(GdprConsentTest, TheScenesAdsManagerStartsTheSdk) {
+  GameObject::Create("AdNetworksManager")->AddComponent<AdNetworksManager>()->autoInitialize = false;
+  StartScene();
+  StepFrames(AdNetworksManager::SDK_START_WAIT_FRAMES);
+  EXPECT_EQ(sdk_->CountOf("Initialize"), 1);
+  EXPECT_TRUE(LogContains("### [ADS]: INIT max init sdk"));
+  ReportSdk(ConsentDialogState::DoesNotApply);
+  EXPECT_EQ(events_, (Lines{"analytics=1", "ads=1"}));
 }
 
 // Consent applies or not, an answer stored or not, the text server answering or not.
