@@ -23,6 +23,8 @@ nlohmann::json TunnelSettings(bool validUser, const std::string& body = "", floa
   json["servers"]["embedded"]["validUser"] = validUser;
   json["servers"]["embedded"]["validUserBody"] = body;
   json["servers"]["embedded"]["validUserDelaySeconds"] = delaySeconds;
+  // No consent panel over the game: these runs are about the gate.
+  json["ads"]["mediation"]["consentDialogState"] = "doesNotApply";
   json["servers"]["embedded"]["remoteConfigFile"] =
       (std::filesystem::path(SIXTHS_SOURCE_DIR) / "config" / "remote_config.json").string();
   return json;
