@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game/GameArt.h"
+#include "kit/AdNetworks/BannerOverlay.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
@@ -29,7 +30,6 @@ using W = InterfaceWidgets;
 // Canvas units, on the game interface's reference resolution.
 constexpr float CARD_WIDTH = 900.f;
 constexpr float CARD_HEIGHT = 1100.f;
-constexpr float BANNER_HEIGHT = 150.f;
 constexpr float BUTTON_HEIGHT = 130.f;
 constexpr float ROW_HEIGHT = 76.f;
 
@@ -113,6 +113,9 @@ void TestAdView::Update() {
     Application::NotifyPause(covered);
   }
   std::string key = LookKey(state);
+  // A banner is as tall as the overlay that marks its place: the height follows the window's size
+  // and density.
+  if (!state.banners.empty()) key += fmt::format("H{:.2f}", BannerUnits());
   if (key == shownKey_) return;
   shownKey_ = std::move(key);
   Rebuild(state);
@@ -194,15 +197,23 @@ void TestAdView::BuildFullscreen(const AdSimulationState& state, GameObject* par
   }
 }
 
+float TestAdView::BannerUnits() const {
+  const GameObject* canvas = canvas_.Get();
+  const Canvas* scaled = canvas != nullptr ? canvas->GetComponent<Canvas>() : nullptr;
+  const float factor = scaled != nullptr && scaled->scaleFactor() > 0.f ? scaled->scaleFactor() : 1.f;
+  return BannerOverlay::BannerHeight() / factor;
+}
+
 void TestAdView::BuildBanners(const AdSimulationState& state, GameObject* parent) {
+  const float height = BannerUnits();
   for (const auto& banner : state.banners) {
     if (!banner.visible || !banner.loaded) continue;
     const int position = static_cast<int>(banner.position);
     // Positions 0-2 are the top row, 3-5 the middle, 6-8 the bottom.
     const float anchorY = position <= 2 ? 1.f : position <= 5 ? 0.5f : 0.f;
-    const float offsetY = position <= 2 ? -BANNER_HEIGHT / 2 : position <= 5 ? 0.f : BANNER_HEIGHT / 2;
+    const float offsetY = position <= 2 ? -height / 2 : position <= 5 ? 0.f : height / 2;
     RectTransform* strip = W::Widget("TestBanner " + banner.adUnitId, parent->transform(), {0.5f, anchorY}, {0.f, offsetY},
-                                     {1080.f, BANNER_HEIGHT});
+                                     {1080.f, height});
     Image* image = W::AddImage(strip, GameArt::Plain(), GameArt::PANEL_EDGE);
     Text* text = W::AddLabel(strip, "Label", fmt::format("Test ad · banner · {} · {}", banner.networkName, banner.adUnitId), 40.f,
                              GameArt::TEXT, FontStyle::Normal);

@@ -43,6 +43,8 @@ class TestAdView : public Behaviour {
   void Rebuild(const AdSimulationState& state);
   void BuildFullscreen(const AdSimulationState& state, GameObject* canvas);
   void BuildBanners(const AdSimulationState& state, GameObject* canvas);
+  // The banner overlay's height in this view's canvas units.
+  [[nodiscard]] float BannerUnits() const;
   void BuildDebugger(const AdSimulationState& state, GameObject* canvas);
 
   // The debugger's Show button: loads the unit when needed and shows its ad once it is ready.
