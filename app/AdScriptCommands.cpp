@@ -17,7 +17,13 @@ void RegisterAnswer(ScriptRunner& runner, const char* name, bool (DesktopMediati
     if (!args.words.empty()) return ScriptRunner::Parsed::Error(fmt::format("{} takes no arguments", name));
     return ScriptRunner::Parsed::Run([name, answer, nothing] {
       const auto sdk = std::dynamic_pointer_cast<DesktopMediationSdk>(IMediationSdk::Current());
-      if (!sdk || !((*sdk).*answer)()) Debug::LogError(fmt::format("script: {}: {}", name, nothing));
+      if (!sdk || !((*sdk).*answer)()) {
+        Debug::LogError(fmt::format("script: {}: {}", name, nothing));
+        return;
+      }
+      // The answer's reports reach their handlers before this frame's drain, whichever way the
+      // delivery thread is scheduled, so a scripted session replays the same log.
+      sdk->Drain();
     });
   });
 }

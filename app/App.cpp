@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/AdScriptCommands.h"
-#include "app/InterimAdsScriptCommands.h"
+#include "app/AdShowScriptCommands.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameScriptCommands.h"
@@ -178,7 +178,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
     GameScriptCommands::Register(script);
     PopupScriptCommands::Register(script, DesktopNativePopups::Shared());
     AdScriptCommands::Register(script);
-    InterimAdsScriptCommands::Register(script);
+    AdShowScriptCommands::Register(script);
     session->scriptCommands().Register(script);
     auto loaded = LoadScript(script, *options_.script);
     if (!loaded) return Fail(loaded.ErrorMessage());
@@ -209,6 +209,14 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
   // A script drives the game like a developer at the keyboard: the developer keys are on for it.
   Settings sceneSettings = settings;
   if (options_.script) sceneSettings.application.developerKeys = true;
+  std::shared_ptr<LogSink> errorsOnly;
+  if (options_.autoplay) {
+    // The game lines are the output: the game's own log (from the scene's wake-up on) goes away, its
+    // errors stay on stderr.
+    errorsOnly = std::make_shared<ErrorLinesSink>();
+    Debug::ClearSinks();
+    Debug::AddSink(errorsOnly);
+  }
   SceneManager::RegisterScene(std::string(GameScene::NAME), [this, &sceneSettings] { buildScene_(sceneSettings); });
   SceneManager::LoadScene(GameScene::NAME);
   StartupTrace::Mark("game scene built");
@@ -223,12 +231,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
       if (endWithScript && script.Finished() && elapsed >= script.Duration()) Application::Quit();
     });
   }
-  std::shared_ptr<LogSink> errorsOnly;
   if (options_.autoplay) {
-    // The game lines are the output: the game's own log goes away, its errors stay on stderr.
-    errorsOnly = std::make_shared<ErrorLinesSink>();
-    Debug::ClearSinks();
-    Debug::AddSink(errorsOnly);
     auto* autoplay = GameObject::Create("Autoplay")->AddComponent<Autoplay>(*options_.autoplay);
     autoplay->onGameOver = [games = *options_.autoplay](const Autoplay::GameResult& result) {
       fmt::print("{}\n", Autoplay::Describe(result));

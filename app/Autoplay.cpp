@@ -6,10 +6,27 @@
 #include "game/Slice.h"
 #include "game/Slot.h"
 #include "game/Tutorial.h"
+#include "platform/sdk/ads/DesktopMediationSdk.h"
 
 namespace sixths {
 
-void Autoplay::Start() { StartCoroutine(PlayEveryFrame()); }
+void Autoplay::Start() {
+  sdk_ = std::dynamic_pointer_cast<DesktopMediationSdk>(IMediationSdk::Current());
+  StartCoroutine(PlayEveryFrame());
+}
+
+bool Autoplay::WatchAd() {
+  const std::shared_ptr<DesktopMediationSdk> sdk = sdk_.lock();
+  if (!sdk) return false;
+  const AdSimulationState state = sdk->State();
+  if (!state.fullscreen) return false;
+  // The ad covers the game: close it once its close button is there and, for a rewarded one, the
+  // reward has been granted.
+  const AdSimulationState::Fullscreen& ad = *state.fullscreen;
+  const bool watched = ad.closeInSeconds <= 0.0 && (ad.format != AdFormat::Rewarded || ad.rewardGranted);
+  if (watched) sdk->UserClose();
+  return true;
+}
 
 Routine Autoplay::PlayEveryFrame() {
   while (!Done()) {
@@ -22,17 +39,30 @@ void Autoplay::Step() {
   MainController* controller = MainController::instance.Get();
   if (controller == nullptr || Done()) return;
 
+  if (WatchAd()) return;
+
   if (controller->hasNoMove) {
     if (!outOfMoves_) {
       outOfMoves_ = true;
-      ++finished_;
-      const GameResult result{finished_, controller->CurrentLevel(), controller->Score(), turns_};
-      turns_ = 0;
-      if (onGameOver) onGameOver(result);
+      pending_ = GameResult{0, controller->CurrentLevel(), controller->Score(), turns_};
+      gameAtOutOfMoves_ = controller->gameNumber();
     }
+    // The continue offer is always taken.
+    if (controller->isContinueOffered()) controller->OnContinue();
     return;
   }
-  outOfMoves_ = false;
+  if (outOfMoves_) {
+    outOfMoves_ = false;
+    // A new game means the last one ended; the same game means it was continued.
+    if (controller->gameNumber() != gameAtOutOfMoves_) {
+      ++finished_;
+      pending_.number = finished_;
+      pending_.turns = turns_;
+      turns_ = 0;
+      if (onGameOver) onGameOver(pending_);
+      if (Done()) return;
+    }
+  }
 
   if (Slot::isLocked || !controller->currentSlice) return;
   // A new player's first two pieces go where the tutorial points, after the play button starts it.

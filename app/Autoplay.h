@@ -1,14 +1,19 @@
 // Plays whole games by itself for `sixths --autoplay G`: at the end of every frame it drops the
-// current piece into the first slot, in ring order, that takes it, and when the player runs out of
-// moves it reports the game that just ended. App adds it to the scene, on the manual clock.
+// current piece into the first slot, in ring order, that takes it; it watches every test ad to its
+// end (closes it once the close button is there, a rewarded one after its reward) and takes every
+// continue offer. A game is reported when it ends: out of moves and a new game set up (a continued
+// game goes on). App adds it to the scene, on the manual clock.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/engine/Behaviour.h"
 
 namespace sixths {
+
+class DesktopMediationSdk;
 
 class Autoplay : public Behaviour {
  public:
@@ -45,12 +50,18 @@ class Autoplay : public Behaviour {
 
  private:
   Routine PlayEveryFrame();
+  // Deals with a full-screen ad on screen; true when one covers the game.
+  bool WatchAd();
 
   int games_;
   int finished_ = 0;
   int turns_ = 0;
   long long totalTurns_ = 0;
   bool outOfMoves_ = false;
+  // The game that ran out of moves, reported once a new game follows.
+  GameResult pending_;
+  unsigned gameAtOutOfMoves_ = 0;
+  std::weak_ptr<DesktopMediationSdk> sdk_;
 };
 
 }  // namespace sixths

@@ -92,10 +92,13 @@ constexpr int CAPTION_ORDER = 5;
 constexpr float GLOW_SIZE = 2.3f;
 constexpr float GLOW_ALPHA = 0.45f;
 constexpr int GLOW_ORDER = 1;
-// The notice that progress is not being saved: one small line at the bottom of the safe area.
+// The notice that progress is not being saved: one small line near the bottom of the safe area, above
+// the 150 units a bottom banner takes.
 constexpr float NOTICE_FONT = 44.f;
 constexpr Vector2 NOTICE{1000.f, 64.f};
-constexpr float NOTICE_Y = 60.f;
+constexpr float NOTICE_Y = 190.f;
+// The continue offer's clock.
+constexpr float CONTINUE_CLOCK = 260.f;
 
 // The collection: a grid of look tiles in a scroll list that shows about three rows at a time.
 constexpr Vector2 COLLECTION_PANEL{900.f, 1500.f};
@@ -261,6 +264,34 @@ void BuildPause(Transform* canvas, const Ref<MainController>& mc, GameFeedback& 
   feedback.soundIcon = soundIcon;
   feedback.vibrateIcon = vibrateIcon;
   mc->pauseScreenObj = pause->gameObject();
+}
+
+// The continue offer: a clock that empties in five seconds around the prompt, the Continue button (a
+// rewarded video) and a way to decline, which starts the new game at once.
+void BuildContinue(Transform* canvas, MainController& controller, const Ref<MainController>& mc) {
+  RectTransform* screen = Screen(canvas, "ContinueScreen", false, true);
+  RectTransform* panel = Panel(screen, PANEL);
+  Title(panel, "Out of moves", {0.f, 400.f}, 80.f);
+  RectTransform* clock = W::Widget("Clock", panel, {0.5f, 0.5f}, {0.f, 130.f}, {CONTINUE_CLOCK, CONTINUE_CLOCK});
+  W::AddImage(clock, GameArt::Disc(), GameArt::BUTTON)->raycastTarget = false;
+  RectTransform* fill = W::Widget("ClockFill", clock, {0.5f, 0.5f}, {0.f, 0.f}, {CONTINUE_CLOCK, CONTINUE_CLOCK});
+  Image* clockImage = W::AddImage(fill, GameArt::Disc(), GameArt::ACCENT);
+  clockImage->type = Image::Type::Filled;
+  clockImage->fillMethod = Image::FillMethod::Radial360;
+  clockImage->raycastTarget = false;
+  RectTransform* prompt = W::Widget("Prompt", panel, {0.5f, 0.5f}, {0.f, -90.f}, {PANEL.x - 2 * MARGIN, 110.f});
+  Text* text = W::AddLabel(prompt, "Label", "Watch a video to keep your board", 50.f, GameArt::TEXT);
+  PillButton(panel, "ContinueButton", "CONTINUE", {0.f, -220.f}, true, [mc] { if (mc) mc->OnContinue(); });
+  PillButton(panel, "NoThanksButton", "NO THANKS", {0.f, -390.f}, false, [mc] {
+    if (!mc) return;
+    mc->CloseContinueScreen();
+    mc->SetupNewGame();
+  });
+  controller.continueObj = screen->gameObject();
+  controller.continueText = text;
+  controller.clockImage = clockImage;
+  controller.continueTextFrom = GameArt::TEXT.ToColor();
+  controller.continueTextTo = GameArt::WARNING.ToColor();
 }
 
 void BuildHint(Transform* canvas, GameFeedback& feedback) {
@@ -453,6 +484,7 @@ void GameInterface::Build(const Settings& settings, MainController& controller) 
   BuildPause(canvas, mc, feedback);
   BuildCollection(canvas, mc);
   BuildSliceUnlocked(canvas, mc);
+  BuildContinue(canvas, controller, mc);
   BuildHint(canvas, feedback);
   BuildHome(canvas, mc, feedback);
   BuildTutorial(controller, settings.scene.board);

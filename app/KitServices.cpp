@@ -6,8 +6,7 @@
 #include "app/NativePopupView.h"
 #include "app/TestAdView.h"
 #include "kit/AdNetworks/AdsSettings.h"
-#include "kit/AdNetworks/IAdUnitCaller.h"
-#include "kit/AdNetworks/InterimAdsOwner.h"
+#include "kit/AdNetworks/AdNetworksManager.h"
 #include "kit/AdNetworks/LoadingScreenPopup.h"
 #include "kit/analytics/FirebaseCrashlytics.h"
 #include "kit/analytics/FirebaseInitializer.h"
@@ -41,12 +40,17 @@ void KitServices::Build(const Settings& settings) {
     remoteConfig->defaultData.push_back({entry.key, entry.value});
   }
 
-  // The ad units under their interim owner, the ad-break screen over the game, and the units' way to
-  // the remote configuration.
+  // The ads manager with its default settings, the ad-break screen over the game, and the units' way
+  // to the remote configuration. The manager initialises itself (consent given) once the SDK, which
+  // the consent flow brings up, reports ready.
   AdsRemoteValues::Install(std::make_shared<AdsRemoteAdapter>());
   const AdNetworksRecord& ads = settings.scene.adNetworks;
-  auto units = std::make_unique<AdsSettings>();
-  if (!ads.banner.empty()) units->_bannerUnits._adUnit = std::make_unique<MaxAdsBannerUnit>("", ads.banner);
+  auto units = std::make_shared<AdsSettings>();
+  if (!ads.banner.empty()) {
+    auto banner = std::make_unique<MaxAdsBannerUnit>("", ads.banner);
+    banner->isShowOnLoad = ads.bannerShowOnLoad;
+    units->_bannerUnits._adUnit = std::move(banner);
+  }
   if (!ads.interstitial.empty()) {
     auto inter = std::make_unique<MaxAdsInterstitialAdUnit>("", ads.interstitial);
     inter->intervals.intervals.delayBetweenAds = ads.interDelay;
@@ -60,11 +64,18 @@ void KitServices::Build(const Settings& settings) {
     units->_rewardedVideoUnits._adUnit = std::move(rewarded);
   }
   GameObject* adsObject = GameObject::Create("AdNetworks");
-  auto* owner = adsObject->AddComponent<InterimAdsOwner>();
-  owner->_isLog = ads.isLog;
-  // After the owner woke (it copies its own switch to the kit's static one).
-  IAdUnitCaller::isLogStatic = ads.isLog;
-  owner->Initialize(std::move(units));
+  // Its fields are set before it wakes (its wake-up copies the log switch and may initialise).
+  adsObject->SetActive(false);
+  auto* manager = adsObject->AddComponent<AdNetworksManager>();
+  manager->_isLog = ads.isLog;
+  manager->googleAppId = ads.googleAppId;
+  manager->maxSdkKey = ads.maxSdkKey;
+  manager->settingsDefault = std::move(units);
+  manager->_isShowBannerOverlay = ads.isShowBannerOverlay;
+  manager->isShowBannerOverlayAlways = ads.isShowBannerOverlayAlways;
+  manager->isSendImpressionEvent = ads.isSendImpressionEvent;
+  manager->isMaxDebugging = ads.isMaxDebugging;
+  adsObject->SetActive(true);
   GameObject::Create("LoadingScreenPopup")->AddComponent<LoadingScreenPopup>()->_isTimeStop = ads.isTimeStop;
 
   // The advertising id is asked for as the scene wakes.

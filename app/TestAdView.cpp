@@ -110,7 +110,7 @@ void TestAdView::Update() {
   const bool covered = state.fullscreen.has_value();
   if (covered != pausedForAd_) {
     pausedForAd_ = covered;
-    Application::NotifyPause(covered);
+    Application::NotifyPauseForFullscreenAd(covered);
   }
   std::string key = LookKey(state);
   // A banner is as tall as the overlay that marks its place: the height follows the window's size
@@ -153,7 +153,7 @@ void TestAdView::ShowPending(DesktopMediationSdk& sdk) {
 }
 
 void TestAdView::OnDestroy() {
-  if (pausedForAd_) Application::NotifyPause(false);
+  if (pausedForAd_) Application::NotifyPauseForFullscreenAd(false);
   pausedForAd_ = false;
 }
 

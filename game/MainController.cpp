@@ -1,5 +1,7 @@
 #include "game/MainController.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -12,10 +14,12 @@
 #include "game/SavedDataCodec.h"
 #include "game/Slice.h"
 #include "game/Slot.h"
+#include "kit/AdNetworks/AdNetworksManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/NumberText.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Tween.h"
 #include "platform/render/Input.h"
@@ -31,6 +35,11 @@ namespace {
 int BaseScore() {
   const GameConfig* config = GameConfig::instance.Get();
   return config != nullptr ? config->baseScore : GameConfig::DEFAULT_BASE_SCORE;
+}
+
+int MaxWatchAdToContinue() {
+  const GameConfig* config = GameConfig::instance.Get();
+  return config != nullptr ? config->maxWatchAdToContinue : GameConfig::DEFAULT_MAX_WATCH_AD_TO_CONTINUE;
 }
 
 }  // namespace
@@ -84,7 +93,13 @@ void MainController::Update() {
   if (Input::GetKeyDown(KeyCode::Escape)) Application::Quit();
 }
 
-void MainController::OnApplicationPause(bool paused) { onApplicationPauseChanged(paused); }
+void MainController::OnApplicationPause(bool paused) {
+  Debug::Log(APPLICATION_PAUSE_LOG);
+  // The end of a full-screen ad is not a return from the background: an interstitial then would
+  // follow every ad at once.
+  if (!paused && !Application::pausedForFullscreenAd()) Invoke([] { AskForInterstitial(); }, RESUME_INTERSTITIAL_DELAY);
+  onApplicationPauseChanged(paused);
+}
 
 void MainController::OnApplicationQuit() { OnQuitGame(); }
 
@@ -172,6 +187,7 @@ void MainController::CompleteLevel() {
 
 void MainController::LevelChange() {
   levelChangePending_ = false;
+  AskForInterstitial();
   onLevelChangeBegin();
   if (GameObject* screen = levelCompleteObj.Get()) screen->SetActive(false);
   const int level = SaturatingAdd(Prefs::CurrentLevel(), 1);
@@ -188,6 +204,9 @@ void MainController::SetupNewGame() {
   SetScore(0);
   hasNoMove = false;
   numWatchAdToContinue = 0;
+  continueClick = false;
+  clockTime = 0.f;
+  StopClock();
   for (const Ref<Slot>& slot : slots) {
     if (slot) slot->Clear();
   }
@@ -209,7 +228,130 @@ void MainController::OutofMove() {
 
 void MainController::AfterOutOfMove() {
   if (GameObject* screen = outofMoveObj.Get()) screen->SetActive(false);
+  AskForInterstitial();
+  if (!IsRewardedVideoLoaded() || numWatchAdToContinue >= MaxWatchAdToContinue()) {
+    SetupNewGame();
+    return;
+  }
+  ShowContinueScreen();
+  clockTime = CLOCK_FULL_TIME;
+  if (Text* text = continueText.Get()) text->color = continueTextFrom;
+  StartClock();
+}
+
+// --- Ads -------------------------------------------------------------------------------------------
+
+void MainController::AskForBanner() {
+  // The start-up banner is asked for before the manager is initialised (it waits for that), so the
+  // unit is looked for in the settings the manager will use.
+  const AdNetworksManager* manager = AdNetworksManager::Existing();
+  if (manager == nullptr) return;
+  const std::shared_ptr<AdsSettings>& settings =
+      manager->adUnitsCurrent() ? manager->adUnitsCurrent() : manager->SettingsDefault();
+  if (!settings || settings->bannerUnits().adUnit() == nullptr) return;
+  if (IAdnetworksManager* ads = AdNetworksManager::Current()) ads->ShowBanner("", "", false);
+}
+
+void MainController::AskForInterstitial() {
+  AdNetworksManager* manager = AdNetworksManager::Existing();
+  if (manager == nullptr || manager->interstitial() == nullptr) return;
+  if (IAdnetworksManager* ads = AdNetworksManager::Current()) ads->ShowInterstitial("");
+}
+
+bool MainController::IsRewardedVideoLoaded() {
+  if (AdNetworksManager::Existing() == nullptr) return false;
+  IAdnetworksManager* ads = AdNetworksManager::Current();
+  return ads != nullptr && ads->RewardedVideoLoaded("");
+}
+
+// --- The continue offer --------------------------------------------------------------------------------
+
+void MainController::ShowContinueScreen() { FadeIn(continueObj.Get()); }
+
+void MainController::CloseContinueScreen() { FadeOut(continueObj.Get()); }
+
+bool MainController::isContinueOffered() const {
+  const GameObject* screen = continueObj.Get();
+  return screen != nullptr && screen->activeSelf() && clockCoroutine.IsRunning() && clockTime > 0.f;
+}
+
+void MainController::StartClock() {
+  StopClock();
+  clockCoroutine = StartCoroutine(ContinueClock());
+}
+
+void MainController::StopClock() {
+  if (clockCoroutine.IsRunning()) StopCoroutine(clockCoroutine);
+  clockCoroutine = Coroutine();
+}
+
+Routine MainController::ContinueClock() {
+  while (clockTime > 0.f) {
+    // A full-screen ad pauses the application; the clock waits with it, as on a phone, where the
+    // game does not run while an ad covers it.
+    if (!Application::isPaused()) clockTime -= Time::deltaTime();
+    const float share = std::max(clockTime, 0.f) / CLOCK_FULL_TIME;
+    if (Image* fill = clockImage.Get()) fill->SetFillAmount(share);
+    if (Text* text = continueText.Get()) text->color = Color::Lerp(continueTextTo, continueTextFrom, share);
+    co_await NextFrame{};
+  }
+  clockCoroutine = Coroutine();
+  CloseContinueScreen();
   SetupNewGame();
+}
+
+void MainController::OnContinue() {
+  if (clockTime <= 0.f) return;
+  if (!IsRewardedVideoLoaded()) {
+    StopClock();
+    clockTime = 0.f;
+    CloseContinueScreen();
+    SetupNewGame();
+    return;
+  }
+  StopClock();
+  continueClick = true;
+  numWatchAdToContinue = SaturatingAdd(numWatchAdToContinue, 1);
+  PlayButton();
+  if (IAdnetworksManager* ads = AdNetworksManager::Current()) {
+    ads->ShowRewardedVideo([this, life = Ref<MainController>(this)](bool isRewarded) {
+      if (life) HandleRewardBasedVideoRewarded(isRewarded);
+    }, "", false, "", nullptr);
+  }
+}
+
+void MainController::HandleRewardBasedVideoRewarded(bool isRewarded) {
+  if (!isRewarded) return;
+  if (!continueClick) {
+    UnlockSliceByVideo();
+    return;
+  }
+  continueClick = false;
+  CloseContinueScreen();
+  const unsigned game = gameNumber_;
+  Invoke([this, game] {
+    if (game == gameNumber_) GrantContinue();
+  }, CONTINUE_GRANT_DELAY);
+}
+
+void MainController::GrantContinue() {
+  hasNoMove = false;
+  clockTime = 0.f;
+  for (const Ref<Slot>& slot : slots) {
+    if (Slot* s = slot.Get()) s->Explode();
+  }
+  PlayExplosion();
+  HeavyVibration();
+}
+
+void MainController::HandleRewardBasedVideoClosed(bool isRewarded) {
+  if (!isRewarded) return;
+  Invoke([this] {
+    const GameObject* screen = continueObj.Get();
+    if (continueClick && screen != nullptr && screen->activeSelf()) StartClock();
+    continueClick = false;
+    sliceItemClickToUnlock = false;
+  }, VIDEO_CLOSED_DELAY);
 }
 
 void MainController::LayOutBoard() {
@@ -239,6 +381,7 @@ void MainController::LayOutBoard() {
   }
   boardLaidOut_ = true;
   ShowTurn();
+  AskForBanner();
   onStartupFinished();
 }
 
@@ -273,6 +416,7 @@ void MainController::OnQuitGame() {
 }
 
 void MainController::OnPauseClick() {
+  AskForInterstitial();
   onPauseClicked();
   FadeIn(pauseScreenObj.Get());
   PlayButton();

@@ -18,9 +18,11 @@
 #include "game/TurnGenerator.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/Coroutine.h"
 #include "platform/engine/Ease.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
 #include "platform/graphics/Sprite.h"
 
 namespace sixths {
@@ -52,6 +54,13 @@ class MainController : public Behaviour {
   static constexpr const char* DO_SOMETHING_LOG = "Do something event";
   // The child of an overlay whose text pops in.
   static constexpr const char* POP_TEXT_CHILD = "Text";
+  // The continue offer: its clock, the wait before a granted continue clears the board, the wait
+  // before a closed video restarts the clock, and the interstitial after a return from the background.
+  static constexpr float CLOCK_FULL_TIME = 5.f;
+  static constexpr float CONTINUE_GRANT_DELAY = 0.35f;
+  static constexpr float VIDEO_CLOSED_DELAY = 0.3f;
+  static constexpr float RESUME_INTERSTITIAL_DELAY = 0.5f;
+  static constexpr const char* APPLICATION_PAUSE_LOG = "On Application Pause";
 
   // The feedback kinds the placements and buttons ask for.
   enum class Feedback { Button, AddToSlot, Explosion, LightVibration, HeavyVibration };
@@ -78,6 +87,13 @@ class MainController : public Behaviour {
   Ref<GameObject> levelCompleteObj;
   Ref<GameObject> pauseScreenObj;
   Ref<GameObject> homeScreenObj;
+  // The continue offer's screen (faded through its CanvasGroup), its text and the clock's fill; the
+  // text's colour goes from continueTextFrom to continueTextTo as the clock runs out.
+  Ref<GameObject> continueObj;
+  Ref<Text> continueText;
+  Ref<Image> clockImage;
+  Color continueTextFrom = Color::white();
+  Color continueTextTo = Color::red();
   // Overlays fade through their CanvasGroup; their "Text" child pops in.
   // The persistent master object's template; made once at wake-up when set.
   Ref<GameObject> gameMaster;
@@ -112,6 +128,11 @@ class MainController : public Behaviour {
   bool sliceItemClickToUnlock = false;
   int sliceItemIndexClickToUnlock = 0;
   int justUnlockedSlice = 0;
+  // Time left on the continue clock.
+  float clockTime = 0.f;
+  // A rewarded video was asked for a continue (cleared when its result arrives).
+  bool continueClick = false;
+  Coroutine clockCoroutine;
 
   // --- extension points
   // The end of start-up, once the board is laid out (the banner is asked for here).
@@ -176,6 +197,16 @@ class MainController : public Behaviour {
   // The quit-time save: the board in progress, or a reset score and no board when out of moves.
   void OnQuitGame();
 
+  // --- the continue offer
+  // The Continue button: asks for a rewarded video while the clock runs (no video: a new game).
+  void OnContinue();
+  void ShowContinueScreen();
+  void CloseContinueScreen();
+  // For a closed-video notification: restarts the clock of an offer still up. Nothing subscribes it.
+  void HandleRewardBasedVideoClosed(bool isRewarded);
+  // The offer is up, its clock running, and no video was asked for yet.
+  [[nodiscard]] bool isContinueOffered() const;
+
   // --- buttons
   void OnPauseClick();
   void OnPauseClose();
@@ -208,7 +239,8 @@ class MainController : public Behaviour {
   [[nodiscard]] int GetLockedSlice() const;
   void ShowSliceUnlockedScene();
   void CloseSliceUnlockedScene();
-  // The completion callback of every rewarded video the game asks for.
+  // The completion callback of every rewarded video the game asks for: a granted continue when one
+  // was asked for, else a video towards a look.
   void HandleRewardBasedVideoRewarded(bool isRewarded);
 
   // --- feedback and hint (raised as events for the sound, haptics and hint features)
@@ -235,9 +267,19 @@ class MainController : public Behaviour {
 
  private:
   void CompleteLevel();
+  // The ads the game asks for, through the current manager; each only when the manager has a unit
+  // of that format.
+  static void AskForBanner();
+  static void AskForInterstitial();
+  [[nodiscard]] static bool IsRewardedVideoLoaded();
+  void StartClock();
+  void StopClock();
+  Routine ContinueClock();
+  void GrantContinue();
   void LevelChange();
-  // What follows running out of moves, OUT_OF_MOVE_DELAY later: the screen goes and a new game
-  // starts (the continue offer takes this place when ads are in).
+  // What follows running out of moves, OUT_OF_MOVE_DELAY later: the screen goes, an interstitial is
+  // asked for, and the continue offer opens when a video is loaded and continues remain, else a new
+  // game starts.
   void AfterOutOfMove();
   // Restores the saved board or deals a fresh pair of turns, then shows them.
   void LayOutBoard();

@@ -164,11 +164,6 @@ void MainController::OnLaterClick() {
 
 void MainController::CloseSliceUnlockedScene() { FadeOut(sliceUnlockedScene.Get()); }
 
-void MainController::HandleRewardBasedVideoRewarded(bool isRewarded) {
-  if (!isRewarded) return;
-  UnlockSliceByVideo();
-}
-
 bool MainController::CollectionVideoLoaded() const {
   IAdnetworksManager* ads = AdNetworksManager::Current();
   return ads != nullptr && ads->RewardedVideoLoaded("");

@@ -115,11 +115,19 @@ struct FirebaseRemoteConfigRecord {
   }
 };
 
-// "scene.adNetworks": the ad units' owner: its log switch, the default unit of each format by its
-// mediation ad-unit id (empty: no unit of that format), the interstitial intervals and the ad-break
-// screen's switches.
+// "scene.adNetworks": the ads manager: its log switch and fields, the default unit of each format by
+// its mediation ad-unit id (empty: no unit of that format), whether the banner shows as soon as it
+// has loaded, the interstitial intervals and the ad-break screen's switches. `maxSdkKey` is the
+// mediation SDK key setting; nothing passes it on or logs it.
 struct AdNetworksRecord {
   bool isLog = true;
+  std::string googleAppId;
+  std::string maxSdkKey;
+  bool isShowBannerOverlay = true;
+  bool isShowBannerOverlayAlways = true;
+  bool isSendImpressionEvent = true;
+  bool isMaxDebugging = false;
+  bool bannerShowOnLoad = true;
   std::string banner;
   std::string interstitial;
   std::string rewarded;
@@ -130,6 +138,13 @@ struct AdNetworksRecord {
 
   void Read(SettingsReader& reader) {
     reader.Read("isLog", isLog);
+    reader.Read("googleAppId", googleAppId);
+    reader.Read("maxSdkKey", maxSdkKey);
+    reader.Read("isShowBannerOverlay", isShowBannerOverlay);
+    reader.Read("isShowBannerOverlayAlways", isShowBannerOverlayAlways);
+    reader.Read("isSendImpressionEvent", isSendImpressionEvent);
+    reader.Read("isMaxDebugging", isMaxDebugging);
+    reader.Read("bannerShowOnLoad", bannerShowOnLoad);
     reader.Read("banner", banner);
     reader.Read("interstitial", interstitial);
     reader.Read("rewarded", rewarded);

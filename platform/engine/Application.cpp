@@ -15,6 +15,13 @@ void Application::NotifyPause(bool paused) {
   World::ForEachAwakeBehaviour([paused](Behaviour& behaviour) {
     GuardCallback(behaviour, "OnApplicationPause", [&] { behaviour.OnApplicationPause(paused); });
   });
+  // The cause belongs to one pause: it is forgotten once its resume notice has gone out.
+  if (!paused) pausedForAd_ = false;
+}
+
+void Application::NotifyPauseForFullscreenAd(bool paused) {
+  if (paused && !paused_) pausedForAd_ = true;
+  NotifyPause(paused);
 }
 
 void Application::NotifyFocus(bool focused) {
@@ -45,6 +52,7 @@ void Application::Reset() {
   quitRequested_ = false;
   isPlaying_ = true;
   paused_ = false;
+  pausedForAd_ = false;
   focused_ = true;
   dataPath_.clear();
   identifier_ = IDENTIFIER_DEFAULT;

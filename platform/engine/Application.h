@@ -36,6 +36,11 @@ class Application {
   // Called by the window layer or a script: the state changes, then every woken behaviour on an
   // active object hears of it. A notice that changes nothing is not sent again.
   static void NotifyPause(bool paused);
+  // The same notice from what shows full-screen ads over the game (as an ad's own screen pauses the
+  // game on a phone). While such a pause lasts, and during its resume notice, pausedForFullscreenAd()
+  // is true, so the game can tell the end of an ad from a return from the background.
+  static void NotifyPauseForFullscreenAd(bool paused);
+  [[nodiscard]] static bool pausedForFullscreenAd() { return pausedForAd_; }
   static void NotifyFocus(bool focused);
   // Sends OnApplicationQuit once; later calls do nothing.
   static void NotifyQuit();
@@ -46,6 +51,7 @@ class Application {
   static inline bool quitRequested_ = false;
   static inline bool isPlaying_ = true;
   static inline bool paused_ = false;
+  static inline bool pausedForAd_ = false;
   static inline bool focused_ = true;
   static inline std::string dataPath_;
   static inline std::string identifier_ = IDENTIFIER_DEFAULT;

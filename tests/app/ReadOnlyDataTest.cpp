@@ -22,7 +22,7 @@ namespace {
 constexpr int WIDTH = 432;
 constexpr int HEIGHT = 936;
 // The notice sits in the bottom band of the window, in the warning colour (a light red).
-constexpr int BAND_TOP = HEIGHT - 80;
+constexpr int BAND_TOP = HEIGHT - 110;
 
 int WarningPixelsAtTheBottom(const RasterImage& image) {
   int count = 0;

@@ -168,13 +168,10 @@ TEST_F(ScreenRedrawTest, CollectionAndBannerOverlayMatchTheirWholeRedraw) {
 
     // The banner overlay: a dark strip of the banner's height along the bottom edge.
     const RasterImage before = Shot(backend, "before-banner", [&] { driver.RunFrame(); });
-    GameObject* object = GameObject::Create("AdNetworksManager");
-    object->SetActive(false);
-    auto* manager = object->AddComponent<AdNetworksManager>();
-    manager->settingsDefault = std::make_shared<AdsSettings>();
-    manager->settingsDefault->_bannerUnits._adUnit = std::make_unique<MaxAdsBannerUnit>("", "banner-1");
-    manager->isShowBannerOverlayAlways = false;
-    object->SetActive(true);
+    // The scene's own manager, with the shipped settings' banner unit (the overlay follows the banner).
+    AdNetworksManager* manager = AdNetworksManager::Existing();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_FALSE(manager->IsShowBannerOverlayAlways());
     sdk->autoAnswer = true;
     sdk->ReportInitialized();
     for (int i = 0; i < 120 && !manager->IsInitialized(); ++i) {

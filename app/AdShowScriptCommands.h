@@ -1,13 +1,13 @@
 // The headless script's ad request: "ad-show interstitial NAME" or "ad-show rewarded NAME" asks the
-// ad units' owner for a show of the unit named NAME (omitted or unknown: the default unit), as the
-// game would. A request the owner refuses writes an error line and the script goes on.
+// current ads manager for a show of the unit named NAME (omitted or unknown: the default unit), as the
+// game would. The manager's own log lines say what it did with the request.
 #pragma once
 
 #include "app/ScriptRunner.h"
 
 namespace sixths {
 
-class InterimAdsScriptCommands {
+class AdShowScriptCommands {
  public:
   static constexpr const char* SHOW = "ad-show";
 

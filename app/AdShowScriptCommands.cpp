@@ -1,16 +1,15 @@
-#include "app/InterimAdsScriptCommands.h"
+#include "app/AdShowScriptCommands.h"
 
 #include <fmt/format.h>
 
 #include <string>
 
-#include "kit/AdNetworks/InterimAdsOwner.h"
+#include "kit/AdNetworks/AdNetworksManager.h"
 #include "platform/engine/Debug.h"
-#include "platform/engine/Object.h"
 
 namespace sixths {
 
-void InterimAdsScriptCommands::Register(ScriptRunner& runner) {
+void AdShowScriptCommands::Register(ScriptRunner& runner) {
   runner.Register(SHOW, [](const ScriptRunner::Arguments& args) {
     if (args.words.empty() || args.words.size() > 2) {
       return ScriptRunner::Parsed::Error("ad-show takes a format (interstitial or rewarded) and an optional unit name");
@@ -21,17 +20,18 @@ void InterimAdsScriptCommands::Register(ScriptRunner& runner) {
     }
     const std::string name = args.words.size() > 1 ? args.words[1] : std::string();
     return ScriptRunner::Parsed::Run([format, name] {
-      auto* owner = Object::FindObjectOfType<InterimAdsOwner>();
-      if (owner == nullptr) {
+      IAdnetworksManager* ads = AdNetworksManager::Current();
+      if (ads == nullptr) {
         Debug::LogError("script: ad-show: no ads in this scene");
         return;
       }
-      const bool asked = format == "interstitial"
-                             ? owner->ShowInterstitial(name)
-                             : owner->ShowRewardedVideo(name, [](bool rewarded) {
-                                 Debug::Log(fmt::format("script: ad-show: rewarded {}", rewarded ? "True" : "False"));
-                               });
-      if (!asked) Debug::LogError(fmt::format("script: ad-show {}: refused", format));
+      if (format == "interstitial") {
+        ads->ShowInterstitial(name);
+        return;
+      }
+      ads->ShowRewardedVideo(
+          [](bool rewarded) { Debug::Log(fmt::format("script: ad-show: rewarded {}", rewarded ? "True" : "False")); },
+          name, false, "", nullptr);
     });
   });
 }
