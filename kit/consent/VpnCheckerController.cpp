@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "kit/consent/GAIDGetter.h"
 #include "kit/core/Coroutines.h"
 #include "kit/popups/MobileNativePopupsController.h"
