@@ -63,6 +63,28 @@ void BM_PrefsWriteThrough(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsWriteThrough);
 
+// Opening a preferences file that does not exist yet, as a new player's first start does (the file,
+// its table and its write-ahead log made); each sample in a new folder, the close untimed.
+void BM_PrefsOpenFresh(benchmark::State& state) {
+  BenchDirectory dir;
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto folder = dir.Path() / std::to_string(++run);
+    std::filesystem::create_directories(folder);
+    state.ResumeTiming();
+    auto opened = SqlitePrefsStore::Open(folder / SqlitePrefsStore::FILE_NAME);
+    if (!opened) {
+      state.SkipWithError(opened.ErrorMessage().c_str());
+      return;
+    }
+    state.PauseTiming();
+    opened = Error{"closed"};  // closing (a checkpoint with its syncs) is not part of the start
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PrefsOpenFresh)->Unit(benchmark::kMicrosecond);
+
 void BM_PrefsRead(benchmark::State& state) {
   BenchDirectory dir;
   if (!UseFileStore(state, dir)) return;
