@@ -39,6 +39,7 @@
 #include "platform/render/FrameDriver.h"
 #include "platform/render/NullAudioBackend.h"
 #include "platform/render/SdlRenderBackend.h"
+#include "platform/render/SoftwareCanvas.h"
 #include "platform/sdk/DesktopNativePopups.h"
 #include "platform/sdk/IRemoteConfigService.h"
 #include "bench/ChildProcess.h"
@@ -196,6 +197,32 @@ class SceneWindow {
 
 // The game's own scene with every sixth of every slot filled, at 1080 × 2340 on the software
 // renderer: the CPU time of drawing one frame of it (world pass, interface pass, present).
+// One turned blit of a 600 × 600 ring with anti-aliased rims (the home screen's emblem is six
+// such pictures) into a frame in memory, no window: opaque (0) and at the opacity of a fade (1).
+void BM_TurnedRingBlit(benchmark::State& state) {
+  constexpr int SIDE = 600, FRAME = 900;
+  RasterImage image;
+  image.width = image.height = SIDE;
+  for (int y = 0; y < SIDE; ++y) {
+    for (int x = 0; x < SIDE; ++x) {
+      const double r = std::hypot(x + 0.5 - SIDE / 2.0, y + 0.5 - SIDE / 2.0);
+      const double cover = std::clamp(std::min(SIDE / 2.0 - r, r - SIDE / 4.0), 0.0, 1.0);
+      image.pixels.push_back(static_cast<std::uint32_t>(std::lround(cover * 255)) << 24 | 0x3080C0u);
+    }
+  }
+  const SpanBitmap bitmap = SpanBitmap::FromStraight(image, Rgba{255, 255, 255, 255});
+  std::vector<std::uint32_t> frame(FRAME * FRAME, 0xFF202830u);
+  SoftwareCanvas canvas;
+  canvas.SetTarget(frame.data(), FRAME, FRAME, FRAME);
+  const std::uint8_t alpha = state.range(0) ? 150 : 255;
+  float degrees = 0;
+  for (auto _ : state) {
+    canvas.BlitRotated(bitmap, {SIDE / 2.f, SIDE / 2.f}, {FRAME / 2.f, FRAME / 2.f}, degrees += 1.3f, alpha);
+    benchmark::DoNotOptimize(frame.data());
+  }
+}
+BENCHMARK(BM_TurnedRingBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_DrawGameSceneFrame(benchmark::State& state) {
   SceneWindow window(state);
   if (!window.Ok()) return;

@@ -59,8 +59,9 @@ void KeepWhereInside(std::int64_t start, std::int64_t step, std::int64_t lowest,
 
 #if defined(__SSE2__)
 // Lerp(Lerp(p00, p01, fx), Lerp(p10, p11, fx), fy) of the 2 × 2 texels at top and top + stride,
-// with the four channels of both taps of a row in one register; bit for bit the scalar result.
-inline std::uint32_t BilinearSse2(const std::uint32_t* top, std::ptrdiff_t stride, std::uint32_t fx, std::uint32_t fy) {
+// with the four channels of both taps of a row in one register; bit for bit the scalar result,
+// as four 16-bit lanes (the low half of the register).
+inline __m128i BilinearLanesSse2(const std::uint32_t* top, std::ptrdiff_t stride, std::uint32_t fx, std::uint32_t fy) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i upper = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
   const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + stride)), zero);
@@ -71,8 +72,22 @@ inline std::uint32_t BilinearSse2(const std::uint32_t* top, std::ptrdiff_t strid
   const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
   const __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - fy)), _mm_set1_epi16(static_cast<short>(fy)));
   const __m128i c = _mm_mullo_epi16(rows, wy);
-  const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(c, _mm_unpackhi_epi64(c, c)), 8);
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
+  return _mm_srli_epi16(_mm_add_epi16(c, _mm_unpackhi_epi64(c, c)), 8);
+}
+
+inline std::uint32_t PackedSse2(__m128i lanes) {
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, _mm_setzero_si128())));
+}
+
+// Scale(p, scale) (256: as it is) and then Over(p, dst) of a pixel held as four 16-bit lanes, lane
+// by lane with the scalar arithmetic, so the pixel is the same; nothing when it ends up transparent.
+inline void LandSse2(std::uint32_t& dst, __m128i p, std::uint32_t scale) {
+  if (scale != 256) p = _mm_srli_epi16(_mm_mullo_epi16(p, _mm_set1_epi16(static_cast<short>(scale))), 8);
+  const int a = _mm_extract_epi16(p, 3);
+  if (a == 0) return;
+  const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst)), _mm_setzero_si128());
+  const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(256 - a))), 8);
+  dst = PackedSse2(_mm_add_epi16(p, under)) | OPAQUE;
 }
 #endif
 
@@ -293,7 +308,10 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
       const std::uint32_t p00 = top[0], p01 = top[1], p10 = top[bw], p11 = top[bw + 1];
       if (((p00 | p01 | p10 | p11) >> 24) == 0) continue;
       const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF), fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
-      land(dst[x], BilinearSse2(top, bw, fx, fy), ((p00 & p01 & p10 & p11) >> 24) == 0xFF);
+      const __m128i sample = BilinearLanesSse2(top, bw, fx, fy);
+      // Blended in the same registers: the fades draw the spinning emblem translucent every frame.
+      if (alpha == 255 && ((p00 & p01 & p10 & p11) >> 24) == 0xFF) dst[x] = PackedSse2(sample) | OPAQUE;
+      else LandSse2(dst[x], sample, alpha == 255 ? 256u : scale);
 #else
       put(dst[x], top[0], top[1], top[bw], top[bw + 1], u, v);
 #endif
