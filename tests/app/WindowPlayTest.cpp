@@ -377,7 +377,13 @@ TEST_F(WindowPlayTest, PauseAndOutOfMovesScreensShow) {
   const std::string script = AFTER_GATE + Tap(CanvasPoint(0.f, -300.f)) + "wait 0.6\n" + Tap(pause) + "wait 0.5\nscreenshot " +
                              Shot("pause") + "\n" + Tap(CanvasPoint(-200.f, 190.f)) + "wait 0.5\nkey O\nwait 0.6\nscreenshot " +
                              Shot("out") + "\nwait 0.1\nquit\n";
-  const ProcessOutcome outcome = Play(script);
+  // Pausing and running out of moves ask for an interstitial; with none ever filled, the screens
+  // themselves are what the window shows.
+  std::ifstream shipped(std::string(SIXTHS_SOURCE_DIR) + "/config/settings.json");
+  auto settings = nlohmann::json::parse(shipped);
+  settings["ads"]["mediation"]["interstitial"]["fillRate"] = 0;
+  const auto config = data_.WriteFile("no-interstitials.json", settings.dump());
+  const ProcessOutcome outcome = Play(script, {"--config", config.string()});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   const RasterImage paused = PngFile::Load(Shot("pause"));
   ASSERT_EQ(paused.width, WIDTH);
