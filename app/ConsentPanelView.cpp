@@ -127,7 +127,7 @@ GDPRPanel* ConsentPanelView::Build(GameObject* host, float referenceWidth, float
   row(ADS_TOGGLE, "Personalised ads", y, panel->_toggleAds, panel->_textAds);
 
   // The privacy-policy lines scroll inside their viewport.
-  y -= 110.f + LIST_SIZE.y / 2;
+  y -= 140.f + LIST_SIZE.y / 2;
   RectTransform* list = Box(PARTNER_LIST, card, {0.f, y}, LIST_SIZE);
   W::AddImage(list, GameArt::RoundedBox(GameArt::SLOT_FACE, 0.05f));
   RectTransform* content = W::Widget("Content", list, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 0.f});
