@@ -205,6 +205,7 @@ void MainController::SetupNewGame() {
   hasNoMove = false;
   numWatchAdToContinue = 0;
   continueClick = false;
+  continueVideoPending_ = false;
   clockTime = 0.f;
   StopClock();
   for (const Ref<Slot>& slot : slots) {
@@ -272,7 +273,7 @@ void MainController::CloseContinueScreen() { FadeOut(continueObj.Get()); }
 
 bool MainController::isContinueOffered() const {
   const GameObject* screen = continueObj.Get();
-  return screen != nullptr && screen->activeSelf() && clockCoroutine.IsRunning() && clockTime > 0.f;
+  return screen != nullptr && screen->activeSelf() && clockTime > 0.f && !continueVideoPending_;
 }
 
 void MainController::StartClock() {
@@ -311,6 +312,7 @@ void MainController::OnContinue() {
   }
   StopClock();
   continueClick = true;
+  continueVideoPending_ = true;
   numWatchAdToContinue = SaturatingAdd(numWatchAdToContinue, 1);
   PlayButton();
   if (IAdnetworksManager* ads = AdNetworksManager::Current()) {
@@ -321,6 +323,7 @@ void MainController::OnContinue() {
 }
 
 void MainController::HandleRewardBasedVideoRewarded(bool isRewarded) {
+  continueVideoPending_ = false;
   if (!isRewarded) return;
   if (!continueClick) {
     UnlockSliceByVideo();

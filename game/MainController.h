@@ -204,7 +204,8 @@ class MainController : public Behaviour {
   void CloseContinueScreen();
   // For a closed-video notification: restarts the clock of an offer still up. Nothing subscribes it.
   void HandleRewardBasedVideoClosed(bool isRewarded);
-  // The offer is up, its clock running, and no video was asked for yet.
+  // The offer is up with time on its clock and no video is on its way (after a video that did not
+  // grant the reward the offer is up again, its clock stopped, and Continue may be tapped again).
   [[nodiscard]] bool isContinueOffered() const;
 
   // --- buttons
@@ -299,6 +300,8 @@ class MainController : public Behaviour {
 
   TurnGenerator generator_;
   bool levelChangePending_ = false;
+  // A continue video was asked for and its result has not come yet.
+  bool continueVideoPending_ = false;
   // The saved board was restored or a fresh one dealt (LAYOUT_DELAY after start).
   bool boardLaidOut_ = false;
   unsigned gameNumber_ = 0;

@@ -187,6 +187,8 @@ TEST_F(GameAdsTest, AVideoClosedEarlyLeavesTheOfferUpWithItsClockStopped) {
   EXPECT_TRUE(Offered());
   EXPECT_TRUE(controller().hasNoMove);
   EXPECT_EQ(controller().clockTime, left);
+  // The player may tap Continue again (autoplay does).
+  EXPECT_TRUE(controller().isContinueOffered());
 }
 
 TEST_F(GameAdsTest, TheClockRunningOutStartsANewGameAtTheSameLevel) {
