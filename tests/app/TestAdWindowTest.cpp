@@ -35,8 +35,9 @@ TEST(TestAdWindowTest, AnAdShownFromTheDebuggerCoversTheGameAndClosesWithTheMous
   std::ifstream in(CONFIG_DIR / "settings.json");
   nlohmann::json json = nlohmann::json::parse(in);
   json["servers"]["embedded"]["remoteConfigFile"] = (CONFIG_DIR / "remote_config.json").string();
-  // No consent panel over the game: the test is about the ad.
+  // No consent panel over the game and no banner under it: the test is about the full-screen ad.
   json["ads"]["mediation"]["consentDialogState"] = "doesNotApply";
+  json["scene"]["adNetworks"]["bannerShowOnLoad"] = false;
   auto& interstitial = json["ads"]["mediation"]["interstitial"];
   interstitial["fillRate"] = 1;
   interstitial["displayFailureRate"] = 0;

@@ -23,8 +23,9 @@ nlohmann::json TunnelSettings(bool validUser, const std::string& body = "", floa
   json["servers"]["embedded"]["validUser"] = validUser;
   json["servers"]["embedded"]["validUserBody"] = body;
   json["servers"]["embedded"]["validUserDelaySeconds"] = delaySeconds;
-  // No consent panel over the game: these runs are about the gate.
+  // No consent panel over the game and no banner beside it: these runs are about the gate.
   json["ads"]["mediation"]["consentDialogState"] = "doesNotApply";
+  json["scene"]["adNetworks"]["bannerShowOnLoad"] = false;
   json["servers"]["embedded"]["remoteConfigFile"] =
       (std::filesystem::path(SIXTHS_SOURCE_DIR) / "config" / "remote_config.json").string();
   return json;

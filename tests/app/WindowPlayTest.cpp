@@ -96,9 +96,19 @@ class WindowPlayTest : public ::testing::Test {
     args.insert(args.begin(), {"--data-dir", data_.Path().string()});
     return RunSixths(args);
   }
-  ProcessOutcome Play(const std::string& script, std::vector<std::string> extra = {}) {
+  // The shipped settings without the banner: the banner takes room from the board, and these tests
+  // tap and read the board's pixels where a window of this size without ads has them.
+  static nlohmann::json SettingsWithoutBanner() {
+    std::ifstream shipped(std::string(SIXTHS_SOURCE_DIR) + "/config/settings.json");
+    auto settings = nlohmann::json::parse(shipped);
+    settings["scene"]["adNetworks"]["bannerShowOnLoad"] = false;
+    return settings;
+  }
+  ProcessOutcome Play(const std::string& script, std::vector<std::string> extra = {},
+                      const nlohmann::json& settings = SettingsWithoutBanner()) {
     const auto file = data_.WriteFile("script.txt", script);
-    std::vector<std::string> args{"--window", "432x936", "--seed", "5", "--script", file.string()};
+    const auto config = data_.WriteFile("settings.json", settings.dump());
+    std::vector<std::string> args{"--window", "432x936", "--seed", "5", "--script", file.string(), "--config", config.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return Run(args);
   }
@@ -267,7 +277,8 @@ TEST_F(WindowPlayTest, TheLevelCompleteTextFitsTheWindowAllThroughItsPopIn) {
     for (int i = 0; i < 6; ++i) script += "wait 0.05\nscreenshot " + Shot(fmt::format("pop{}", i)) + "\n";
     script += "wait 0.1\nquit\n";
     const auto file = data_.WriteFile("pop.txt", script);
-    const ProcessOutcome outcome = Run({"--window", size, "--seed", "5", "--script", file.string()});
+    const auto config = data_.WriteFile("settings.json", SettingsWithoutBanner().dump());
+    const ProcessOutcome outcome = Run({"--window", size, "--seed", "5", "--script", file.string(), "--config", config.string()});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     int goldInside = 0;
     for (int i = 0; i < 6; ++i) {
@@ -297,7 +308,8 @@ TEST_F(WindowPlayTest, TheBoardAndTheTopBarFitNarrowAndSquarishWindows) {
     SCOPED_TRACE(size);
     const int width = std::stoi(size);
     const auto file = data_.WriteFile("fit.txt", AFTER_GATE + "click PlayButton\nwait 0.6\nscreenshot " + Shot("fit") + "\nwait 0.1\nquit\n");
-    const ProcessOutcome outcome = Run({"--window", size, "--seed", "5", "--script", file.string()});
+    const auto config = data_.WriteFile("settings.json", SettingsWithoutBanner().dump());
+    const ProcessOutcome outcome = Run({"--window", size, "--seed", "5", "--script", file.string(), "--config", config.string()});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const RasterImage shot = PngFile::Load(Shot("fit"));
     ASSERT_EQ(shot.width, width);
@@ -379,11 +391,9 @@ TEST_F(WindowPlayTest, PauseAndOutOfMovesScreensShow) {
                              Shot("out") + "\nwait 0.1\nquit\n";
   // Pausing and running out of moves ask for an interstitial; with none ever filled, the screens
   // themselves are what the window shows.
-  std::ifstream shipped(std::string(SIXTHS_SOURCE_DIR) + "/config/settings.json");
-  auto settings = nlohmann::json::parse(shipped);
+  auto settings = SettingsWithoutBanner();
   settings["ads"]["mediation"]["interstitial"]["fillRate"] = 0;
-  const auto config = data_.WriteFile("no-interstitials.json", settings.dump());
-  const ProcessOutcome outcome = Play(script, {"--config", config.string()});
+  const ProcessOutcome outcome = Play(script, {}, settings);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   const RasterImage paused = PngFile::Load(Shot("pause"));
   ASSERT_EQ(paused.width, WIDTH);
