@@ -6,8 +6,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InterfaceWidgets.h"
@@ -93,12 +91,7 @@ GdprLinkButton* LineTemplate() {
 }  // namespace
 
 GDPRPanel* ConsentPanelView::Build(GameObject* host, float referenceWidth, float referenceHeight) {
-  host->AddComponent<RectTransform>();
-  host->AddComponent<Canvas>()->sortingOrder = CANVAS_ORDER;
-  auto* scaler = host->AddComponent<CanvasScaler>();
-  scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-  scaler->SetReferenceResolution({referenceWidth, referenceHeight});
-  scaler->SetMatchWidthOrHeight(1.f);
+  W::MakeCanvas(host, CANVAS_ORDER, {referenceWidth, referenceHeight});
 
   RectTransform* screen = W::Stretch("ConsentPanel", host->transform());
   // The backdrop takes every press: the game waits for the answer.

@@ -463,12 +463,7 @@ GameFeedback& BuildFeedback() {
 
 void GameInterface::Build(const Settings& settings, MainController& controller) {
   GameObject* root = GameObject::Create("Canvas");
-  root->AddComponent<RectTransform>();
-  root->AddComponent<Canvas>()->sortingOrder = CANVAS_ORDER;
-  auto* scaler = root->AddComponent<CanvasScaler>();
-  scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-  scaler->SetReferenceResolution({REFERENCE_WIDTH, REFERENCE_HEIGHT});
-  scaler->SetMatchWidthOrHeight(1.f);
+  CanvasScaler* scaler = W::MakeCanvas(root, CANVAS_ORDER, {REFERENCE_WIDTH, REFERENCE_HEIGHT});
   root->AddComponent<CanvasRefiner>()->canvasScaler = scaler;
   Transform* canvas = root->transform();
 

@@ -9,8 +9,6 @@
 #include "platform/engine/Transform.h"
 #include "platform/sdk/DesktopNativePopups.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InterfaceWidgets.h"
 #include "platform/ui/RectTransform.h"
@@ -46,12 +44,7 @@ RectTransform* Box(const std::string& name, Transform* parent, Vector2 position,
 
 void NativePopupView::BuildCanvas(float referenceWidth, float referenceHeight) {
   GameObject* root = GameObject::Create("NativePopups");
-  root->AddComponent<RectTransform>();
-  root->AddComponent<Canvas>()->sortingOrder = CANVAS_ORDER;
-  auto* scaler = root->AddComponent<CanvasScaler>();
-  scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-  scaler->SetReferenceResolution({referenceWidth, referenceHeight});
-  scaler->SetMatchWidthOrHeight(1.f);
+  InterfaceWidgets::MakeCanvas(root, CANVAS_ORDER, {referenceWidth, referenceHeight});
   canvas_ = root;
 }
 

@@ -16,7 +16,6 @@
 #include "platform/sdk/ads/DesktopMediationSdk.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InterfaceWidgets.h"
 #include "platform/ui/RectTransform.h"
@@ -88,12 +87,7 @@ std::string LookKey(const AdSimulationState& state) {
 
 void TestAdView::BuildCanvas(float referenceWidth, float referenceHeight) {
   GameObject* root = GameObject::Create("TestAds");
-  root->AddComponent<RectTransform>();
-  root->AddComponent<Canvas>()->sortingOrder = CANVAS_ORDER;
-  auto* scaler = root->AddComponent<CanvasScaler>();
-  scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-  scaler->SetReferenceResolution({referenceWidth, referenceHeight});
-  scaler->SetMatchWidthOrHeight(1.f);
+  InterfaceWidgets::MakeCanvas(root, CANVAS_ORDER, {referenceWidth, referenceHeight});
   canvas_ = root;
 }
 

@@ -13,8 +13,6 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/TypeRegistry.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InterfaceWidgets.h"
 #include "platform/ui/RectTransform.h"
@@ -60,12 +58,7 @@ void LoadingScreenPopup::OnDestroy() {
 void LoadingScreenPopup::BuildView() {
   using W = InterfaceWidgets;
   GameObject* root = GameObject::Create("AdBreakScreen", transform());
-  root->AddComponent<RectTransform>();
-  root->AddComponent<Canvas>()->sortingOrder = CANVAS_ORDER;
-  auto* scaler = root->AddComponent<CanvasScaler>();
-  scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-  scaler->SetReferenceResolution({720.f, 1280.f});
-  scaler->SetMatchWidthOrHeight(1.f);
+  W::MakeCanvas(root, CANVAS_ORDER, {720.f, 1280.f});
 
   // The backdrop takes every press, so the game below cannot be played during the break.
   RectTransform* panel = W::Stretch("AdBreakPanel", root->transform());

@@ -3,8 +3,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InterfaceWidgets.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -12,14 +12,9 @@ namespace sixths {
 
 Canvas* UIHelper::CreateCanvas() {
   GameObject* object = GameObject::Create("Canvas");
-  object->AddComponent<RectTransform>();
-  auto* canvas = object->AddComponent<Canvas>();
-  canvas->sortingOrder = CANVAS_ORDER;
-  auto* scaler = object->AddComponent<CanvasScaler>();
-  scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-  scaler->SetReferenceResolution({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
-  scaler->SetMatchWidthOrHeight(0.f);
-  return canvas;
+  InterfaceWidgets::MakeCanvas(object, CANVAS_ORDER,
+                               {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, 0.f);
+  return object->GetComponent<Canvas>();
 }
 
 RectTransform* UIHelper::CreateRect(Transform* parent, int w, int h) {

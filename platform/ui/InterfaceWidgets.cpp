@@ -5,6 +5,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
@@ -58,6 +60,17 @@ Button* InterfaceWidgets::AddButton(RectTransform* rect, Image* target, std::fun
   button->targetGraphic = target;
   button->onClick.Subscribe(std::move(onClick));
   return button;
+}
+
+CanvasScaler* InterfaceWidgets::MakeCanvas(GameObject* host, int sortingOrder, Vector2 referenceResolution,
+                                           float matchWidthOrHeight) {
+  host->AddComponent<RectTransform>();
+  host->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+  auto* scaler = host->AddComponent<CanvasScaler>();
+  scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+  scaler->SetReferenceResolution(referenceResolution);
+  scaler->SetMatchWidthOrHeight(matchWidthOrHeight);
+  return scaler;
 }
 
 }  // namespace sixths

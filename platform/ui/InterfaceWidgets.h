@@ -14,6 +14,8 @@
 namespace sixths {
 
 class Button;
+class CanvasScaler;
+class GameObject;
 class Image;
 class RectTransform;
 class Transform;
@@ -33,6 +35,10 @@ class InterfaceWidgets {
   static Text* AddLabel(Transform* parent, const std::string& name, const std::string& text, float fontSize,
                         Rgba colour, FontStyle style = FontStyle::Bold);
   static Button* AddButton(RectTransform* rect, Image* target, std::function<void()> onClick);
+  // Makes `host` a root canvas drawn at `sortingOrder`, scaled with the screen against
+  // `referenceResolution`, matched by height at 1 and by width at 0.
+  static CanvasScaler* MakeCanvas(GameObject* host, int sortingOrder, Vector2 referenceResolution,
+                                  float matchWidthOrHeight = 1.f);
 };
 
 }  // namespace sixths
