@@ -270,53 +270,7 @@ void BM_ScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenFrame)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-std::filesystem::path SixthsBinary() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sixths";
-}
-
-// Starts sixths in a window with a fresh profile; its standard output comes back through `out`.
-pid_t Spawn(const std::vector<std::string>& args, int& out) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
-  const std::string program = SixthsBinary().string();
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeFds[1], 1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    close(pipeFds[0]);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  out = pipeFds[0];
-  return child;
-}
-
-// Reads the child's output until a line starts with `prefix`; false at the end of the output.
-bool WaitForLine(int out, const std::string& prefix) {
-  std::string line;
-  char c = 0;
-  while (read(out, &c, 1) == 1) {
-    if (c != '\n') {
-      line.push_back(c);
-      continue;
-    }
-    if (line.rfind(prefix, 0) == 0) return true;
-    line.clear();
-  }
-  return false;
-}
-
-void Stop(pid_t child, int out) {
-  kill(child, SIGTERM);  // the quit path, as a closed window
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(out);
-}
+std::filesystem::path SixthsBinary() { return bench::BinaryDirectory() / "sixths"; }
 
 // Wall time from starting the process to its first frame on screen (the default portrait window).
 void BM_StartToFirstFrame(benchmark::State& state) {
@@ -327,12 +281,12 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   const auto data = std::filesystem::temp_directory_path() / "sixths-bench-start";
   for (auto _ : state) {
     std::filesystem::remove_all(data);
-    int out = -1;
+    bench::ChildProcess child;
     const auto started = std::chrono::steady_clock::now();
-    const pid_t child = Spawn({"--data-dir", data.string()}, out);
-    const bool shown = child > 0 && WaitForLine(out, "Window: first frame on screen");
+    const bool shown = child.Start(SixthsBinary(), {"--data-dir", data.string()}) &&
+                       child.WaitForLine("Window: first frame on screen");
     const auto shownAt = std::chrono::steady_clock::now();
-    if (child > 0) Stop(child, out);
+    child.Stop();
     if (!shown) {
       state.SkipWithError("sixths ended before its first frame");
       return;
@@ -511,15 +465,14 @@ void BM_ResidentMemoryOfARunningGame(benchmark::State& state) {
                                         "wait 0.4\ntap-slot 1\nwait 0.4\ntap-slot 4\nwait 10\n";
     std::vector<std::string> args{"--data-dir", data.string(), "--script", (data / "play.txt").string()};
     if (state.range(0) == 1) args.insert(args.end(), {"--window", "1080x2340"});
-    int out = -1;
-    const pid_t child = Spawn(args, out);
-    if (child <= 0 || !WaitForLine(out, "Window: first frame on screen")) {
+    bench::ChildProcess child;
+    if (!child.Start(SixthsBinary(), args) || !child.WaitForLine("Window: first frame on screen")) {
       state.SkipWithError("sixths did not start");
       return;
     }
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    kib = ResidentKiB(child);
-    Stop(child, out);
+    kib = ResidentKiB(child.pid());
+    child.Stop();
   }
   state.counters["rss_MiB"] = static_cast<double>(kib) / 1024.0;
 }
