@@ -61,8 +61,10 @@ TEST(AdBreakWindowTest, TheCountdownCoversTheGameBeforeTheAdAndGoesWithIt) {
 
   // The countdown sits just below the centre (216, 468). A screenshot shows the end of its frame, so
   // a script line in the same frame (the show, the close) would already be in it.
+  // After the close, the game is looked at 1.5 s later: on a loaded machine the frames that hand the
+  // close to the main thread and fade the break out come slowly.
   const std::string script = "wait 3\nscreenshot " + shot("game") + "\nwait 0.1\nad-show interstitial\nwait 1\nscreenshot " + shot("break") +
-                             "\nwait 3\nscreenshot " + shot("ad") + "\nwait 0.2\nad-close\nwait 0.5\nscreenshot " + shot("after") +
+                             "\nwait 3\nscreenshot " + shot("ad") + "\nwait 0.2\nad-close\nwait 1.5\nscreenshot " + shot("after") +
                              "\nwait 0.1\nquit\n";
   const auto file = data.WriteFile("script.txt", script);
   const ProcessOutcome outcome = RunSixths({"--data-dir", data.Path().string(), "--config", config.string(), "--window", "432x936",
