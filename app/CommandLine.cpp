@@ -202,6 +202,11 @@ Result<Options> CommandLine::Parse(std::span<const std::string_view> args) {
   Options options;
   std::vector<std::string> words;
   bool optionsEnded = false;
+  // The simulator reads its own arguments; the game's options mean nothing to it.
+  if (!args.empty() && args[0] == "simulate") {
+    options.simulate.emplace(args.begin() + 1, args.end());
+    return options;
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (optionsEnded || !LooksLikeOption(arg)) {
@@ -241,6 +246,7 @@ Result<Options> CommandLine::Parse(std::span<const std::string_view> args) {
     options.prefs.reset();
     return options;
   }
+  if (words[0] == "simulate") return Error{"simulate comes first: sixths simulate --players N ..."};
   if (words[0] != "prefs") return Error{fmt::format("unknown command '{}' (see sixths --help)", words[0])};
   words.erase(words.begin());
   auto command = PrefsFromWords(words, kind);
@@ -264,6 +270,11 @@ std::string CommandLine::HelpText() {
       "                                             store a value; without a kind flag an integer\n"
       "                                             text is an int, a number a float, else a string\n"
       "       sixths [OPTIONS] prefs delete KEY     remove a value (exit 1 when absent)\n"
+      "       sixths simulate --players N [--days D] [--seed S] [--variants FILE] [--jobs J]\n"
+      "                       [--out DIR] [--resume DIR]\n"
+      "                                             play N simulated players through the game and\n"
+      "                                             kit headless and write a report (sixths simulate\n"
+      "                                             --help for more)\n"
       "\nOptions:\n";
   for (const OptionRow& row : OPTION_ROWS) {
     const std::string left = row.valueName.empty() ? std::string(row.name) : fmt::format("{} {}", row.name, row.valueName);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/PrefsStore.h"
 #include "platform/graphics/SafeAreaInsets.h"
@@ -46,6 +47,8 @@ struct Options {
   std::optional<SafeAreaInsets> safeArea;
   // --find-class NAME: print the class a look-up by this name finds in this binary, and exit.
   std::optional<std::string> findClass;
+  // `sixths simulate ARGS...`: the arguments after "simulate", handed unread to the simulator binary.
+  std::optional<std::vector<std::string>> simulate;
 };
 
 }  // namespace sixths

@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/SimulatorLauncher.h"
 #include "kit/core/ReflectionHelper.h"
 #include "platform/engine/StartupTrace.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "sixths: {}\n", options.ErrorMessage());
     return sixths::CommandLine::EXIT_USAGE;
   }
+  if (const auto& simulate = options.Value().simulate) return sixths::ExecSimulator(*simulate);
   if (options.Value().traceStartup) sixths::StartupTrace::Enable();
   if (options.Value().help) {
     fmt::print("{}", sixths::CommandLine::HelpText());

@@ -15,7 +15,8 @@ set(LAYER_LEVELS
   "kit/core"
   "kit tools/devserver"
   "game"
-  "app")
+  "app"
+  "sim")
 # Headers of libraries that only platform/ may include.
 set(PLATFORM_ONLY_HEADERS "^(SDL[^/]*/|SDL[^/]*\\.h$|curl/|sqlite3\\.h$|openssl/)")
 
@@ -50,7 +51,7 @@ function(layer_of path out)
 endfunction()
 
 set(globs "")
-foreach(top platform kit game app tools)
+foreach(top platform kit game app sim tools)
   list(APPEND globs "${ROOT}/${top}/*.h" "${ROOT}/${top}/*.cpp")
 endforeach()
 file(GLOB_RECURSE sources RELATIVE "${ROOT}" ${globs})

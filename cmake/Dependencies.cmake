@@ -36,7 +36,7 @@ endfunction()
 # something references, so a file that just registers a class for look-ups by name (a
 # TypeRegistration) would be left out. An executable that links layer `top` therefore takes every
 # object file of that layer and of the layers below it, and each class is findable in every binary.
-set(SIXTHS_LAYERS sixths_platform sixths_kit sixths_game sixths_app)
+set(SIXTHS_LAYERS sixths_platform sixths_kit sixths_game sixths_app sixths_sim)
 function(sixths_keep_registrations target top)
   list(FIND SIXTHS_LAYERS ${top} last)
   if(last LESS 0)

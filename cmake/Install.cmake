@@ -1,11 +1,11 @@
 # What `cmake --install` puts under the prefix, and the Debian package made from it (cpack -G DEB):
-#   bin/sixths, bin/sixths-devserver
+#   bin/sixths, bin/sixths-devserver, bin/sixths_simulate (beside sixths, which execs it)
 #   share/sixths/config/       the settings and the files they name (Settings::DefaultFile finds them)
 #   share/applications/sixths.desktop, share/icons/hicolor/scalable/apps/sixths.svg
 #   share/doc/sixths/          where the assets come from
 include(GNUInstallDirs)
 
-foreach(program sixths sixths-devserver)
+foreach(program sixths sixths-devserver sixths_simulate)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

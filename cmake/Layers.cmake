@@ -5,6 +5,7 @@ file(GLOB_RECURSE sixths_layered_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/kit/*.h ${PROJECT_SOURCE_DIR}/kit/*.cpp
   ${PROJECT_SOURCE_DIR}/game/*.h ${PROJECT_SOURCE_DIR}/game/*.cpp
   ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.cpp
+  ${PROJECT_SOURCE_DIR}/sim/*.h ${PROJECT_SOURCE_DIR}/sim/*.cpp
   ${PROJECT_SOURCE_DIR}/tools/*.h ${PROJECT_SOURCE_DIR}/tools/*.cpp)
 set(sixths_layer_stamp ${CMAKE_BINARY_DIR}/layer-check.stamp)
 add_custom_command(OUTPUT ${sixths_layer_stamp}

@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
   libcurl4-openssl-dev libssl-dev openssl libcpp-httplib-dev
   xvfb xauth
+  openmpi-bin libopenmpi-dev libplplot-dev
 )
 
 missing=()

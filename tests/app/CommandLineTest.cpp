@@ -99,6 +99,7 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrong) {
       {{"--safe-area", "1,2,3,x"}, "(got '1,2,3,x')"},
       {{"--safe-area", "1,2,,4"}, "(got '1,2,,4')"},
       {{"prefs", "set", "k", "1", "--int", "--float"}, "give only one of --int, --float, --string"},
+      {{"--headless", "simulate"}, "simulate comes first"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(fmt::format("{}", fmt::join(row.args, " ")));
@@ -108,10 +109,19 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrong) {
   }
 }
 
+TEST(CommandLineTest, SimulateHandsEveryLaterArgumentOnUnread) {
+  auto parsed = ParseWords({"simulate", "--players", "3", "--help", "--bogus", "prefs"});
+  ASSERT_TRUE(parsed) << parsed.ErrorMessage();
+  ASSERT_TRUE(parsed.Value().simulate);
+  EXPECT_EQ(*parsed.Value().simulate, (std::vector<std::string>{"--players", "3", "--help", "--bogus", "prefs"}));
+  EXPECT_FALSE(parsed.Value().help);
+  EXPECT_FALSE(ParseWords({"--headless"}).Value().simulate);
+}
+
 TEST(CommandLineTest, HelpListsEveryOption) {
   const std::string help = CommandLine::HelpText();
   for (std::string_view option :
-       {"--help", "--headless", "--seconds S", "--seed N", "--data-dir D", "--config FILE", "prefs list"}) {
+       {"--help", "--headless", "--seconds S", "--seed N", "--data-dir D", "--config FILE", "prefs list", "sixths simulate"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
