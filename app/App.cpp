@@ -37,6 +37,7 @@
 #include "platform/render/FramePacer.h"
 #include "platform/sdk/DesktopNativePopups.h"
 #include "platform/sdk/IApplicationInfo.h"
+#include "platform/sdk/DesktopPackageManager.h"
 #include "platform/sdk/ads/DesktopMediationSdk.h"
 
 namespace sixths {
@@ -199,6 +200,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
     });
   }
   IApplicationInfo::Install(std::make_shared<FixedApplicationInfo>(settings.application.companyName));
+  IPackageManager::Install(std::make_shared<DesktopPackageManager>(settings.sdk.packageManager.Options()));
   if (options_.autoplay && !options_.seed) fmt::print(stderr, "sixths: autoplay seed {} (repeat with --seed {})\n", seed, seed);
   Application::SetDataPath(DataDirectory::Get().string());
 

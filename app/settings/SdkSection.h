@@ -11,6 +11,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/sdk/DependencyStatus.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
+#include "platform/sdk/DesktopPackageManager.h"
 
 namespace sixths {
 
@@ -75,15 +76,37 @@ struct NetworkRecord {
   }
 };
 
+// "sdk.packageManager": the applications the desktop plays as installed, and the store they come from.
+struct PackageManagerRecord {
+  // Package ids ("com.fernwick.app"); the running application counts as installed anyway.
+  std::vector<std::string> installed;
+  // The store's web address in front of its details path ("https://host").
+  std::string storeAddress = IPackageManager::STORE_ADDRESS_DEFAULT;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("installed", installed);
+    reader.Read("storeAddress", storeAddress);
+    for (const auto& id : installed) {
+      if (id.empty()) reader.Invalid("installed", "a package id must not be empty");
+    }
+    if (!storeAddress.starts_with("http://") && !storeAddress.starts_with("https://")) {
+      reader.Invalid("storeAddress", "must be an http:// or https:// address");
+    }
+  }
+  [[nodiscard]] DesktopPackageManager::Options Options() const { return {installed, storeAddress}; }
+};
+
 struct SdkSection {
   AdvertisingIdRecord advertisingId;
   FirebaseRecord firebase;
   NetworkRecord network;
+  PackageManagerRecord packageManager;
 
   void Read(SettingsReader& reader) {
     reader.Read("advertisingId", advertisingId);
     reader.Read("firebase", firebase);
     reader.Read("network", network);
+    reader.Read("packageManager", packageManager);
   }
 };
 

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/Settings.h"
+#include "platform/engine/Application.h"
+#include "platform/sdk/DesktopPackageManager.h"
 #include "platform/engine/Debug.h"
 
 namespace sixths {
@@ -26,13 +28,17 @@ TEST_F(ApplicationAndSdkSettingsTest, ShippedFileHoldsTheDefaults) {
   EXPECT_EQ(options.errorsFirst, 0);
   EXPECT_EQ(options.delaySeconds, 0.f);
   EXPECT_FALSE(options.neverAnswer);
+  const auto packages = settings.Value().sdk.packageManager.Options();
+  EXPECT_TRUE(packages.installed.empty());
+  EXPECT_EQ(packages.storeAddress, IPackageManager::STORE_ADDRESS_DEFAULT);
   EXPECT_TRUE(log_->Lines().empty());
 }
 
 TEST_F(ApplicationAndSdkSettingsTest, ValuesAreReadAndChecked) {
   const auto parsed = Settings::Parse(
       R"({"application": {"packageId": "com.example.ring"},
-          "sdk": {"advertisingId": {"errorsFirst": 2, "delaySeconds": 1.5, "neverAnswer": true}}})",
+          "sdk": {"advertisingId": {"errorsFirst": 2, "delaySeconds": 1.5, "neverAnswer": true},
+                  "packageManager": {"installed": ["com.fernwick.app"], "storeAddress": "http://127.0.0.1:8470"}}})",
       "s.json");
   ASSERT_TRUE(parsed) << parsed.ErrorMessage();
   EXPECT_EQ(parsed.Value().application.packageId, "com.example.ring");
@@ -40,6 +46,11 @@ TEST_F(ApplicationAndSdkSettingsTest, ValuesAreReadAndChecked) {
   EXPECT_EQ(options.errorsFirst, 2);
   EXPECT_EQ(options.delaySeconds, 1.5f);
   EXPECT_TRUE(options.neverAnswer);
+  DesktopPackageManager packages(parsed.Value().sdk.packageManager.Options());
+  EXPECT_TRUE(packages.IsInstalled("com.fernwick.app").Value());
+  EXPECT_FALSE(packages.IsInstalled("com.brackenfold.quarrix").Value());
+  EXPECT_TRUE(packages.IsInstalled(Application::identifier()).Value()) << "the running application is installed";
+  EXPECT_EQ(packages.StorePageUrl("com.fernwick.app"), "http://127.0.0.1:8470/store/apps/details?id=com.fernwick.app");
 
   struct Row {
     const char* text;
@@ -50,6 +61,9 @@ TEST_F(ApplicationAndSdkSettingsTest, ValuesAreReadAndChecked) {
       {R"({"sdk": {"advertisingId": {"errorsFirst": -1}}})", "s.json: sdk.advertisingId.errorsFirst: must be 0 or more"},
       {R"({"sdk": {"advertisingId": {"delaySeconds": -0.5}}})", "s.json: sdk.advertisingId.delaySeconds: must be 0 or more"},
       {R"({"sdk": {"advertisingId": {"neverAnswer": 1}}})", "s.json: sdk.advertisingId.neverAnswer: expected true or false"},
+      {R"({"sdk": {"packageManager": {"installed": [""]}}})", "s.json: sdk.packageManager.installed: a package id must not be empty"},
+      {R"({"sdk": {"packageManager": {"storeAddress": "play.google.com"}}})",
+       "s.json: sdk.packageManager.storeAddress: must be an http:// or https:// address"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

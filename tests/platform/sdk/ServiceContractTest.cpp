@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Debug.h"
@@ -30,6 +31,7 @@
 #include "platform/sdk/DesktopFirebaseApp.h"
 #include "platform/sdk/DesktopHaptics.h"
 #include "platform/sdk/DesktopNativePopups.h"
+#include "platform/sdk/DesktopPackageManager.h"
 #include "platform/sdk/DesktopRemoteConfig.h"
 #include "platform/sdk/JsonLinesFile.h"
 #include "platform/sdk/Haptics.h"
@@ -38,6 +40,7 @@
 #include "support/EngineFixture.h"
 #include "support/FakeFirebaseApp.h"
 #include "support/FakeHaptics.h"
+#include "support/FakePackageManager.h"
 #include "support/FakeRemoteConfig.h"
 #include "support/PollUntil.h"
 #include "support/RecordingAnalytics.h"
@@ -93,6 +96,8 @@ TEST(ServiceSlotTest, InstalledServiceIsCurrentUntilTheRuntimeResets) {
        [] { return std::shared_ptr<void>(IFirebaseAnalytics::Current()); }},
       {"mediation sdk", [] { auto s = std::make_shared<test::RecordingMediationSdk>(); IMediationSdk::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(IMediationSdk::Current()); }},
+      {"package manager", [] { auto s = std::make_shared<test::FakePackageManager>(); IPackageManager::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(IPackageManager::Current()); }},
       {"sound output", [] { auto s = std::make_shared<NullAudioBackend>(); AudioOutput::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(AudioOutput::Current()); }},
   };
@@ -170,6 +175,86 @@ INSTANTIATE_TEST_SUITE_P(
                                          return HapticsSubject{haptics, [haptics] { return haptics->light + haptics->heavy; }};
                                        }}),
     NameOf<HapticsSubject>);
+
+// --- Package manager ---------------------------------------------------------------------------
+
+struct PackageManagerSubject {
+  std::shared_ptr<IPackageManager> packageManager;
+  std::function<void(const std::string&, bool)> setInstalled;
+  // What the manager did for launches and store pages, in order ("launch ID", "store ID").
+  std::function<std::vector<std::string>()> done;
+};
+
+class PackageManagerContract : public testing::EngineFixture,
+                               public ::testing::WithParamInterface<Implementation<PackageManagerSubject>> {};
+
+TEST_P(PackageManagerContract, OnlyInstalledPackagesAreFoundAndLaunchedAndAnyHasAStorePage) {
+  const PackageManagerSubject subject = GetParam().make();
+  IPackageManager& packages = *subject.packageManager;
+  subject.setInstalled("com.example.one", true);
+  subject.setInstalled("com.example.two", true);
+  subject.setInstalled("com.example.two", false);
+  struct Row {
+    const char* id;
+    bool installed;
+  };
+  for (const Row& row : {Row{"com.example.one", true}, Row{"com.example.two", false}, Row{"com.example", false}, Row{"", false}}) {
+    SCOPED_TRACE(row.id);
+    const Result<bool> found = packages.IsInstalled(row.id);
+    ASSERT_TRUE(found.Ok()) << found.ErrorMessage();
+    EXPECT_EQ(found.Value(), row.installed);
+    EXPECT_EQ(packages.Launch(row.id).Ok(), row.installed);
+  }
+  packages.OpenStorePage("com.example.two");
+  EXPECT_EQ(subject.done(), (std::vector<std::string>{"launch com.example.one", "store com.example.two"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, PackageManagerContract,
+    ::testing::Values(
+        Implementation<PackageManagerSubject>{
+            "Desktop",
+            [] {
+              auto packages = std::make_shared<DesktopPackageManager>(DesktopPackageManager::Options{{}, "https://store.test"});
+              auto done = std::make_shared<std::vector<std::string>>();
+              Application::SetUrlOpener([done](const std::string& url) { done->push_back("url " + url); });
+              auto log = std::make_shared<MemoryLogSink>();
+              Debug::AddSink(log);
+              return PackageManagerSubject{
+                  packages, [packages](const std::string& id, bool installed) { packages->SetInstalled(id, installed); },
+                  [done, log] {
+                    // The desktop writes launches to the log and opens store pages as addresses.
+                    std::vector<std::string> seen;
+                    for (const std::string& line : log->Lines()) {
+                      if (line.starts_with("PackageManager: launch ")) seen.push_back("launch " + line.substr(23));
+                    }
+                    const std::string prefix = "url https://store.test/store/apps/details?id=";
+                    for (const std::string& url : *done) {
+                      seen.push_back(url.starts_with(prefix) ? "store " + url.substr(prefix.size()) : url);
+                    }
+                    return seen;
+                  }};
+            }},
+        Implementation<PackageManagerSubject>{"Double",
+                                              [] {
+                                                auto packages = std::make_shared<test::FakePackageManager>();
+                                                return PackageManagerSubject{
+                                                    packages,
+                                                    [packages](const std::string& id, bool installed) {
+                                                      if (installed) {
+                                                        packages->installed.insert(id);
+                                                      } else {
+                                                        packages->installed.erase(id);
+                                                      }
+                                                    },
+                                                    [packages] {
+                                                      std::vector<std::string> seen;
+                                                      for (const auto& id : packages->launched) seen.push_back("launch " + id);
+                                                      for (const auto& id : packages->storePages) seen.push_back("store " + id);
+                                                      return seen;
+                                                    }};
+                                              }}),
+    NameOf<PackageManagerSubject>);
 
 // --- Advertising id ----------------------------------------------------------------------------
 
