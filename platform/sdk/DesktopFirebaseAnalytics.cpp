@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <fstream>
 #include <mutex>
 
@@ -18,19 +17,6 @@ namespace {
 ServiceSlot<IFirebaseAnalytics>& Slot() {
   static ServiceSlot<IFirebaseAnalytics> slot([] { return std::make_shared<DesktopFirebaseAnalytics>(DataDirectory::Get()); });
   return slot;
-}
-
-// "2025-12-22T21:18:00.123Z".
-std::string IsoUtc(const DateTime& time) {
-  using namespace std::chrono;
-  const auto sinceEpoch = microseconds((time.Ticks() - DateTime::UNIX_EPOCH_TICKS) / 10);
-  const sys_time<microseconds> point(sinceEpoch);
-  const auto day = floor<days>(point);
-  const year_month_day date(day);
-  const hh_mm_ss clock(duration_cast<milliseconds>(point - day));
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", static_cast<int>(date.year()),
-                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
-                     clock.minutes().count(), clock.seconds().count(), clock.subseconds().count());
 }
 
 nlohmann::json Record(const std::string& time, const std::string& name, const std::vector<AnalyticsParameter>& parameters) {
@@ -60,7 +46,7 @@ DesktopFirebaseAnalytics::~DesktopFirebaseAnalytics() {
 
 void DesktopFirebaseAnalytics::LogEvent(std::string name, std::vector<AnalyticsParameter> parameters) {
   // The time is taken now, on the caller's clock; the rest happens on the worker.
-  worker_->Post([this, time = IsoUtc(DateTime::UtcNow()), name = std::move(name),
+  worker_->Post([this, time = JsonLinesFile::Timestamp(DateTime::UtcNow()), name = std::move(name),
                  parameters = std::move(parameters)]() mutable { Store(time, name, std::move(parameters)); });
 }
 

@@ -1,5 +1,8 @@
 #include "platform/sdk/JsonLinesFile.h"
 
+#include <fmt/format.h>
+
+#include <chrono>
 #include <fstream>
 
 namespace sixths {
@@ -32,6 +35,18 @@ std::vector<nlohmann::json> JsonLinesFile::ReadAll(const std::filesystem::path& 
     if (!record.is_discarded()) records.push_back(std::move(record));
   }
   return records;
+}
+
+std::string JsonLinesFile::Timestamp(const DateTime& time) {
+  using namespace std::chrono;
+  const auto sinceEpoch = microseconds((time.Ticks() - DateTime::UNIX_EPOCH_TICKS) / 10);
+  const sys_time<microseconds> point(sinceEpoch);
+  const auto day = floor<days>(point);
+  const year_month_day date(day);
+  const hh_mm_ss clock(duration_cast<milliseconds>(point - day));
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", static_cast<int>(date.year()),
+                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
+                     clock.minutes().count(), clock.seconds().count(), clock.subseconds().count());
 }
 
 }  // namespace sixths

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/DateTime.h"
 #include "platform/engine/Result.h"
 
 namespace sixths {
@@ -27,6 +28,8 @@ class JsonLinesFile {
 
   // Every record of the file; a line that is not JSON is skipped. A missing file has none.
   [[nodiscard]] static std::vector<nlohmann::json> ReadAll(const std::filesystem::path& path);
+  // A record's time as ISO 8601 UTC with milliseconds: "2025-12-22T21:18:00.123Z".
+  [[nodiscard]] static std::string Timestamp(const DateTime& time);
 
  private:
   std::filesystem::path path_;

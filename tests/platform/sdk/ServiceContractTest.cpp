@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "platform/render/NullAudioBackend.h"
 #include "platform/sdk/AdvertisingIdFile.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
+#include "platform/sdk/DesktopFacebookSdk.h"
 #include "platform/sdk/DesktopFirebaseAnalytics.h"
 #include "platform/sdk/DesktopFirebaseApp.h"
 #include "platform/sdk/DesktopHaptics.h"
@@ -46,6 +48,7 @@
 #include "support/RecordingAnalytics.h"
 #include "support/RecordingMediationSdk.h"
 #include "support/ScriptedAdvertisingIdPlugin.h"
+#include "support/ScriptedFacebookSdk.h"
 #include "support/SdkReportLog.h"
 #include "support/ScriptedNativePopups.h"
 #include "support/TempDirectory.h"
@@ -98,6 +101,8 @@ TEST(ServiceSlotTest, InstalledServiceIsCurrentUntilTheRuntimeResets) {
        [] { return std::shared_ptr<void>(IMediationSdk::Current()); }},
       {"package manager", [] { auto s = std::make_shared<test::FakePackageManager>(); IPackageManager::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(IPackageManager::Current()); }},
+      {"facebook sdk", [] { auto s = std::make_shared<test::ScriptedFacebookSdk>(); IFacebookSdk::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(IFacebookSdk::Current()); }},
       {"sound output", [] { auto s = std::make_shared<NullAudioBackend>(); AudioOutput::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(AudioOutput::Current()); }},
   };
@@ -597,6 +602,153 @@ INSTANTIATE_TEST_SUITE_P(
                                                                    nullptr};
                                          }}),
     NameOf<AnalyticsSubject>);
+
+// --- Facebook SDK ------------------------------------------------------------------------------
+
+struct FacebookSubject {
+  std::shared_ptr<IFacebookSdk> sdk;
+  // The names of the app events recorded so far, and the activations.
+  std::function<std::vector<std::string>()> events;
+  std::function<int()> activations;
+  // The player's answer to the login on screen; false when none waits.
+  std::function<bool(DesktopFacebookSdk::LoginOutcome)> answer;
+  std::shared_ptr<TempDirectory> directory;  // the desktop SDK's files
+};
+
+class FacebookSdkContract : public testing::EngineFixture,
+                            public ::testing::WithParamInterface<Implementation<FacebookSubject>> {};
+
+TEST_P(FacebookSdkContract, InitialisationCompletesOnALaterFrameAndOnlyThenTakesEvents) {
+  const FacebookSubject subject = GetParam().make();
+  IFacebookSdk& sdk = *subject.sdk;
+  sdk.ActivateApp();
+  sdk.LogAppEvent("too_early", std::nullopt, {});
+  std::vector<std::string> done;
+  sdk.Init([&done] { done.emplace_back("first"); });
+  sdk.Init([&done] { done.emplace_back("second"); });
+  EXPECT_TRUE(done.empty()) << "completed within the call";
+  EXPECT_FALSE(sdk.IsInitialized());
+  StepFrames(2);
+  EXPECT_TRUE(sdk.IsInitialized());
+  EXPECT_EQ(done, (std::vector<std::string>{"first", "second"}));
+  sdk.Init([&done] { done.emplace_back("again"); });
+  EXPECT_EQ(done.size(), 2u);
+  StepFrames(2);
+  EXPECT_EQ(done.back(), "again");
+
+  sdk.ActivateApp();
+  sdk.LogAppEvent("level_up", 2.5, {{"level", std::int64_t{3}}, {"mode", std::string("classic")}});
+  sdk.LogAppEvent("-starts with a hyphen", std::nullopt, {});
+  sdk.LogAppEvent("Tapped Button-2", std::nullopt, {{"what", std::string(101, 'x')}});
+  sdk.LogAppEvent("Tapped Button-2", std::nullopt, {{"what", std::string(100, 'x')}});
+  EXPECT_EQ(subject.events(), (std::vector<std::string>{"level_up", "Tapped Button-2"}));
+  EXPECT_EQ(subject.activations(), 1);
+}
+
+TEST_P(FacebookSdkContract, ALoginEndsOnceAfterTheAnswerAndALiveTokenLogsInWithoutAsking) {
+  using Outcome = DesktopFacebookSdk::LoginOutcome;
+  const FacebookSubject subject = GetParam().make();
+  IFacebookSdk& sdk = *subject.sdk;
+  sdk.Init(nullptr);
+  StepFrames(2);
+  std::vector<FacebookLoginResult> results;
+  const auto login = [&] { sdk.LogInWithReadPermissions({}, [&results](const FacebookLoginResult& r) { results.push_back(r); }); };
+  for (const Outcome answer : {Outcome::Cancel, Outcome::Error, Outcome::Accept}) {
+    SCOPED_TRACE(DesktopFacebookSdk::OutcomeName(answer));
+    results.clear();
+    login();
+    StepFrames(2);
+    EXPECT_TRUE(results.empty()) << "ended before the player answered";
+    ASSERT_TRUE(subject.answer(answer));
+    EXPECT_FALSE(subject.answer(answer)) << "a second answer to the same login";
+    EXPECT_TRUE(results.empty()) << "ended within the answer";
+    StepFrames(1);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].accessToken.has_value(), answer == Outcome::Accept);
+    EXPECT_EQ(results[0].cancelled, answer == Outcome::Cancel);
+    EXPECT_EQ(results[0].error.empty(), answer != Outcome::Error);
+  }
+  const std::string token = results[0].accessToken->tokenString;
+  results.clear();
+  login();
+  EXPECT_FALSE(subject.answer(Outcome::Cancel)) << "asked the player again";
+  StepFrames(1);
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_TRUE(results[0].accessToken.has_value());
+  EXPECT_EQ(results[0].accessToken->tokenString, token);
+}
+
+TEST_P(FacebookSdkContract, ALoginBeforeInitialisationOrDuringAnotherOneFails) {
+  const FacebookSubject subject = GetParam().make();
+  IFacebookSdk& sdk = *subject.sdk;
+  std::vector<FacebookLoginResult> results;
+  const auto login = [&] { sdk.LogInWithReadPermissions({}, [&results](const FacebookLoginResult& r) { results.push_back(r); }); };
+  login();
+  sdk.Init(nullptr);
+  StepFrames(2);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].accessToken.has_value());
+  EXPECT_FALSE(results[0].error.empty());
+  login();
+  login();
+  StepFrames(2);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_FALSE(results[1].error.empty());
+  EXPECT_TRUE(subject.answer(DesktopFacebookSdk::LoginOutcome::Accept));
+  StepFrames(1);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_TRUE(results[2].accessToken.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, FacebookSdkContract,
+    ::testing::Values(
+        Implementation<FacebookSubject>{
+            "Desktop",
+            [] {
+              auto directory = std::make_shared<TempDirectory>();
+              auto sdk = std::make_shared<DesktopFacebookSdk>(directory->Path());
+              const auto records = [sdk] {
+                sdk->Flush();
+                return JsonLinesFile::ReadAll(sdk->EventsPath());
+              };
+              return FacebookSubject{sdk,
+                                     [records] {
+                                       std::vector<std::string> names;
+                                       for (const auto& record : records()) {
+                                         if (record["name"] != DesktopFacebookSdk::ACTIVATE_APP_EVENT) names.push_back(record["name"]);
+                                       }
+                                       return names;
+                                     },
+                                     [records] {
+                                       const auto all = records();
+                                       return static_cast<int>(std::count_if(all.begin(), all.end(), [](const auto& record) {
+                                         return record["name"] == DesktopFacebookSdk::ACTIVATE_APP_EVENT;
+                                       }));
+                                     },
+                                     [sdk](DesktopFacebookSdk::LoginOutcome answer) { return sdk->AnswerLogin(answer); },
+                                     directory};
+            }},
+        Implementation<FacebookSubject>{
+            "Double",
+            [] {
+              auto sdk = std::make_shared<test::ScriptedFacebookSdk>();
+              return FacebookSubject{sdk,
+                                     [sdk] {
+                                       std::vector<std::string> names;
+                                       for (const auto& event : sdk->events) names.push_back(event.name);
+                                       return names;
+                                     },
+                                     [sdk] { return sdk->activations; },
+                                     [sdk](DesktopFacebookSdk::LoginOutcome answer) {
+                                       using Outcome = DesktopFacebookSdk::LoginOutcome;
+                                       return sdk->AnswerLogin(answer == Outcome::Accept   ? test::ScriptedFacebookSdk::Success()
+                                                               : answer == Outcome::Cancel ? test::ScriptedFacebookSdk::Cancelled()
+                                                                                           : test::ScriptedFacebookSdk::Failed());
+                                     },
+                                     nullptr};
+            }}),
+    NameOf<FacebookSubject>);
 
 // --- Mediation SDK -----------------------------------------------------------------------------
 
