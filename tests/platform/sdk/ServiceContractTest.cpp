@@ -32,6 +32,7 @@
 #include "platform/sdk/DesktopFirebaseAnalytics.h"
 #include "platform/sdk/DesktopFirebaseApp.h"
 #include "platform/sdk/DesktopHaptics.h"
+#include "platform/sdk/DesktopInAppReview.h"
 #include "platform/sdk/DesktopNativePopups.h"
 #include "platform/sdk/DesktopPackageManager.h"
 #include "platform/sdk/DesktopRemoteConfig.h"
@@ -46,6 +47,7 @@
 #include "support/FakeRemoteConfig.h"
 #include "support/PollUntil.h"
 #include "support/RecordingAnalytics.h"
+#include "support/RecordingInAppReview.h"
 #include "support/RecordingMediationSdk.h"
 #include "support/ScriptedAdvertisingIdPlugin.h"
 #include "support/ScriptedFacebookSdk.h"
@@ -103,6 +105,8 @@ TEST(ServiceSlotTest, InstalledServiceIsCurrentUntilTheRuntimeResets) {
        [] { return std::shared_ptr<void>(IPackageManager::Current()); }},
       {"facebook sdk", [] { auto s = std::make_shared<test::ScriptedFacebookSdk>(); IFacebookSdk::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(IFacebookSdk::Current()); }},
+      {"in-app review", [] { auto s = std::make_shared<test::RecordingInAppReview>(); IInAppReview::Install(s); return std::shared_ptr<void>(s); },
+       [] { return std::shared_ptr<void>(IInAppReview::Current()); }},
       {"sound output", [] { auto s = std::make_shared<NullAudioBackend>(); AudioOutput::Install(s); return std::shared_ptr<void>(s); },
        [] { return std::shared_ptr<void>(AudioOutput::Current()); }},
   };
@@ -371,6 +375,114 @@ INSTANTIATE_TEST_SUITE_P(
                                                              [popups] { return popups->Dismiss(); }};
                                       }}),
     NameOf<PopupsSubject>);
+
+// --- In-app review -----------------------------------------------------------------------------
+
+struct InAppReviewSubject {
+  std::shared_ptr<IInAppReview> review;
+  // Sets how requests and launches end from now on.
+  std::function<void(ReviewErrorCode request, ReviewErrorCode launch)> configure;
+  // Plays the person at the device: answers a card if one is up.
+  std::function<void()> answerCard;
+  std::shared_ptr<TempDirectory> directory;  // keeps the desktop quota file
+};
+
+class InAppReviewContract : public testing::EngineFixture,
+                            public ::testing::WithParamInterface<Implementation<InAppReviewSubject>> {
+ protected:
+  // Steps frames until the operation is done, answering a card meanwhile.
+  void Finish(const InAppReviewSubject& subject, const std::shared_ptr<const ReviewOperation>& operation) {
+    ASSERT_TRUE(test::PollUntil(
+        [&] {
+          StepFrames(1);
+          subject.answerCard();
+        },
+        [&] { return operation->IsDone(); }));
+  }
+};
+
+TEST_P(InAppReviewContract, BothStepsCompleteLaterAndEveryLaunchEndsTheSameWayWithOrWithoutACard) {
+  const InAppReviewSubject subject = GetParam().make();
+  // Three flows in a row: the desktop store shows its card for the first only (quota 1), and the
+  // caller cannot tell.
+  for (int flow = 0; flow < 3; ++flow) {
+    SCOPED_TRACE(flow);
+    const auto request = subject.review->RequestReviewFlow();
+    EXPECT_FALSE(request->IsDone()) << "completed within the call";
+    Finish(subject, request);
+    ASSERT_TRUE(request->IsSuccessful());
+    ASSERT_TRUE(request->GetResult().has_value());
+    const ReviewInfo info = *request->GetResult();
+    EXPECT_NE(info.id, 0u);
+
+    const auto launch = subject.review->LaunchReviewFlow(info);
+    EXPECT_FALSE(launch->IsDone()) << "completed within the call";
+    Finish(subject, launch);
+    EXPECT_TRUE(launch->IsSuccessful());
+    EXPECT_EQ(launch->Error(), ReviewErrorCode::NoError);
+    EXPECT_FALSE(launch->GetResult().has_value());
+
+    // A grant launches once.
+    const auto again = subject.review->LaunchReviewFlow(info);
+    Finish(subject, again);
+    EXPECT_EQ(again->Error(), ReviewErrorCode::InvalidRequest);
+    EXPECT_FALSE(again->IsSuccessful());
+  }
+}
+
+TEST_P(InAppReviewContract, FailuresEndTheStepWithTheirCodeAndGrantNothing) {
+  const InAppReviewSubject subject = GetParam().make();
+  for (const ReviewErrorCode code : {ReviewErrorCode::StoreNotFound, ReviewErrorCode::ErrorRequestingFlow}) {
+    SCOPED_TRACE(ReviewErrorCodeName(code));
+    subject.configure(code, ReviewErrorCode::NoError);
+    const auto request = subject.review->RequestReviewFlow();
+    Finish(subject, request);
+    EXPECT_EQ(request->Error(), code);
+    EXPECT_FALSE(request->IsSuccessful());
+    EXPECT_FALSE(request->GetResult().has_value());
+  }
+  subject.configure(ReviewErrorCode::NoError, ReviewErrorCode::ErrorLaunchingFlow);
+  const auto request = subject.review->RequestReviewFlow();
+  Finish(subject, request);
+  ASSERT_TRUE(request->GetResult().has_value());
+  const auto launch = subject.review->LaunchReviewFlow(*request->GetResult());
+  Finish(subject, launch);
+  EXPECT_EQ(launch->Error(), ReviewErrorCode::ErrorLaunchingFlow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, InAppReviewContract,
+    ::testing::Values(
+        Implementation<InAppReviewSubject>{
+            "Desktop",
+            [] {
+              auto directory = std::make_shared<TempDirectory>();
+              auto review = std::make_shared<DesktopInAppReview>();
+              review->SetQuotaFile(directory->Path() / DesktopInAppReview::QUOTA_FILE_NAME);
+              return InAppReviewSubject{review,
+                                        [review](ReviewErrorCode request, ReviewErrorCode launch) {
+                                          auto options = review->options();
+                                          options.requestResult = request;
+                                          options.launchResult = launch;
+                                          review->Configure(options);
+                                        },
+                                        [review] {
+                                          if (review->Shown()) (void)review->NotNow();
+                                        },
+                                        directory};
+            }},
+        Implementation<InAppReviewSubject>{"Double",
+                                           [] {
+                                             auto review = std::make_shared<test::RecordingInAppReview>();
+                                             return InAppReviewSubject{
+                                                 review,
+                                                 [review](ReviewErrorCode request, ReviewErrorCode launch) {
+                                                   review->requestResult = request;
+                                                   review->launchResult = launch;
+                                                 },
+                                                 [] {}, nullptr};
+                                           }}),
+    NameOf<InAppReviewSubject>);
 
 // --- Firebase app ------------------------------------------------------------------------------
 
