@@ -1,6 +1,8 @@
 #include "kit/AdNetworks/AdsRemoteValues.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <utility>
 
 #include "platform/engine/Engine.h"
@@ -34,6 +36,16 @@ float AdsRemoteValues::GetFloat(const std::string& key, float defValue) {
   if (!text) return defValue;
   std::replace(text->begin(), text->end(), ',', '.');
   return NumberText::TryParseFloat(*text).value_or(defValue);
+}
+
+int AdsRemoteValues::GetInt(const std::string& key, int defValue) {
+  const std::optional<std::string> text = GetText(key);
+  if (!text) return defValue;
+  std::string_view view(*text);
+  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!view.empty() && space(view.front())) view.remove_prefix(1);
+  while (!view.empty() && space(view.back())) view.remove_suffix(1);
+  return NumberText::TryParseInt(view).value_or(0);
 }
 
 std::optional<std::string> AdsRemoteValues::GetText(const std::string& key) {

@@ -32,6 +32,9 @@ class AdsRemoteValues {
   [[nodiscard]] static bool IsUpdated();
   // The remote float under `key` ("," or "." as decimal separator), `defValue` when absent or unreadable.
   [[nodiscard]] static float GetFloat(const std::string& key, float defValue);
+  // The remote integer under `key`, `defValue` when absent. A present text is read as the remote
+  // configuration reads integers (decimal, white space around allowed), 0 when it is not one.
+  [[nodiscard]] static int GetInt(const std::string& key, int defValue);
   [[nodiscard]] static std::optional<std::string> GetText(const std::string& key);
 };
 

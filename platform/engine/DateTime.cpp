@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace sixths {
 
@@ -18,6 +19,21 @@ struct NowSource {
 NowSource& Now() {
   static NowSource now;
   return now;
+}
+
+// Whole days since 1 January of year 1 as (year, day of year from 1).
+std::pair<int, int> YearAndDay(std::int64_t days) {
+  // 400 Gregorian years are 146097 days; within them, 100 years 36524 days, 4 years 1461 days.
+  const std::int64_t n400 = days / 146'097;
+  std::int64_t rest = days % 146'097;
+  const std::int64_t n100 = std::min<std::int64_t>(rest / 36'524, 3);
+  rest -= n100 * 36'524;
+  const std::int64_t n4 = rest / 1'461;
+  rest -= n4 * 1'461;
+  const std::int64_t n1 = std::min<std::int64_t>(rest / 365, 3);
+  rest -= n1 * 365;
+  const auto year = static_cast<int>(n400 * 400 + n100 * 100 + n4 * 4 + n1 + 1);
+  return {year, static_cast<int>(rest) + 1};
 }
 
 }  // namespace
@@ -55,6 +71,10 @@ DateTime DateTime::AddTicks(std::int64_t ticks) const {
   const std::int64_t room = ticks >= 0 ? MAX_TICKS - ticks_ : -ticks_;
   return DateTime(ticks >= 0 ? ticks_ + std::min(ticks, room) : ticks_ + std::max(ticks, room), kind_);
 }
+
+int DateTime::Year() const { return YearAndDay(ticks_ / TICKS_PER_DAY).first; }
+
+int DateTime::DayOfYear() const { return YearAndDay(ticks_ / TICKS_PER_DAY).second; }
 
 DateTime DateTime::AddSeconds(double seconds) const {
   if (std::isnan(seconds)) return *this;

@@ -39,6 +39,10 @@ class DateTime {
   // Kept within the representable range.
   [[nodiscard]] DateTime AddTicks(std::int64_t ticks) const;
   [[nodiscard]] DateTime AddSeconds(double seconds) const;
+  // The calendar of the clock value (proleptic Gregorian), whatever the kind: the year, and the day
+  // of that year from 1 (1 January) to 366.
+  [[nodiscard]] int Year() const;
+  [[nodiscard]] int DayOfYear() const;
 
   // Comparisons look at the clock value only, whatever the kinds, as the original platform does.
   friend constexpr bool operator==(const DateTime& a, const DateTime& b) { return a.ticks_ == b.ticks_; }

@@ -8,6 +8,7 @@ std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
 static_assert(static_cast<std::size_t>(KeyCode::Down) < 64, "KeyCode outgrew Input's key sets");
 
 bool Input::GetKeyDown(KeyCode key) { return down_.test(Index(key)); }
+bool Input::GetKeyUp(KeyCode key) { return up_.test(Index(key)); }
 bool Input::GetKey(KeyCode key) { return held_.test(Index(key)); }
 bool Input::GetMouseButtonDown(int button) { return button == 0 && pointerDown_; }
 bool Input::GetMouseButtonUp(int button) { return button == 0 && pointerUp_; }
@@ -16,6 +17,7 @@ PixelPoint Input::mousePosition() { return pointer_; }
 
 void Input::BeginFrame() {
   down_.reset();
+  up_.reset();
   pointerDown_ = false;
   pointerUp_ = false;
 }
@@ -25,7 +27,10 @@ void Input::PressKey(KeyCode key) {
   held_.set(Index(key));
 }
 
-void Input::ReleaseKey(KeyCode key) { held_.reset(Index(key)); }
+void Input::ReleaseKey(KeyCode key) {
+  held_.reset(Index(key));
+  up_.set(Index(key));
+}
 
 void Input::PressPointer(PixelPoint position) {
   pointer_ = position;
@@ -43,6 +48,7 @@ void Input::ReleasePointer(PixelPoint position) {
 
 void Input::Reset() {
   down_.reset();
+  up_.reset();
   held_.reset();
   pointerDown_ = pointerUp_ = pointerHeld_ = false;
   pointer_ = {};

@@ -1,5 +1,6 @@
 // The keys and pointer as game code asks for them during a frame: GetKeyDown is true in the frame a
-// key went down, GetMouseButtonDown in the frame the pointer was pressed. WindowInput (or a script,
+// key went down, GetKeyUp in the frame it was released, GetMouseButtonDown in the frame the pointer
+// was pressed. WindowInput (or a script,
 // headless) feeds it at the start of each frame, before any Update runs.
 #pragma once
 
@@ -13,6 +14,7 @@ namespace sixths {
 class Input {
  public:
   [[nodiscard]] static bool GetKeyDown(KeyCode key);
+  [[nodiscard]] static bool GetKeyUp(KeyCode key);
   // Held down now (pressed in this or an earlier frame and not released).
   [[nodiscard]] static bool GetKey(KeyCode key);
   [[nodiscard]] static bool GetMouseButtonDown(int button);
@@ -34,6 +36,7 @@ class Input {
  private:
   static constexpr std::size_t KEY_COUNT = 64;
   static inline std::bitset<KEY_COUNT> down_;
+  static inline std::bitset<KEY_COUNT> up_;
   static inline std::bitset<KEY_COUNT> held_;
   static inline bool pointerDown_ = false;
   static inline bool pointerUp_ = false;
