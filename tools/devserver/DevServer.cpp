@@ -99,6 +99,7 @@ void DevServer::Route(httplib::Server& server) {
   server.Get(R"(/games/.*)", route(DevRoute::Progress));
   server.Get(LIST_REQUESTS_PATH, [this](const httplib::Request&, httplib::Response& response) { List(false, response); });
   server.Get(LIST_PROGRESS_PATH, [this](const httplib::Request&, httplib::Response& response) { List(true, response); });
+  server.Get(LIST_REPORTS_PATH, [this](const httplib::Request&, httplib::Response& response) { ListReports(response); });
 }
 
 Result<int> DevServer::Start(int port) {
@@ -223,9 +224,23 @@ std::vector<std::string> DevServer::ProgressReports() const {
   return targets;
 }
 
+std::vector<std::string> DevServer::AcceptedReports() const {
+  std::lock_guard lock(mutex_);
+  return {reports_.begin(), reports_.end()};
+}
+
+Result<std::string> DevServer::SetReportsFile(const std::string& file) {
+  std::FILE* opened = std::fopen(file.c_str(), "a");
+  if (opened == nullptr) return Error{fmt::format("cannot write \"{}\"", file)};
+  std::lock_guard lock(mutex_);
+  reportsFile_.reset(opened);
+  return file;
+}
+
 void DevServer::ClearRequests() {
   std::lock_guard lock(mutex_);
   requests_.clear();
+  reports_.clear();
   requestCount_ = 0;
 }
 
@@ -295,6 +310,8 @@ void DevServer::Handle(DevRoute route, const httplib::Request& request, httplib:
     return;
   }
 
+  if (route == DevRoute::Progress && reply.fault == DevFault::None && reply.status < 400) RecordReport(request);
+
   response.status = reply.status;
   for (const auto& [name, value] : reply.headers) response.set_header(name, value);
   if (reply.retryAfterSeconds) response.set_header("Retry-After", std::to_string(*reply.retryAfterSeconds));
@@ -330,6 +347,45 @@ void DevServer::List(bool progressOnly, httplib::Response& response) const {
     entry["bodyBytes"] = record.bodyBytes;
     list.push_back(std::move(entry));
   }
+  response.set_content(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), JSON_CONTENT_TYPE);
+}
+
+// The target beside its query's values, decoded, in the order sent.
+static nlohmann::ordered_json ReportEntry(const std::string& target) {
+  nlohmann::ordered_json values = nlohmann::ordered_json::object();
+  const auto question = target.find('?');
+  std::string_view query = question == std::string::npos ? std::string_view() : std::string_view(target).substr(question + 1);
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (pair.empty()) continue;
+    const auto equals = pair.find('=');
+    const std::string name = httplib::detail::decode_url(std::string(pair.substr(0, equals)), true);
+    const std::string value =
+        equals == std::string_view::npos ? std::string() : httplib::detail::decode_url(std::string(pair.substr(equals + 1)), true);
+    if (!values.contains(name)) values[name] = value;
+  }
+  return nlohmann::ordered_json{{"target", target}, {"query", std::move(values)}};
+}
+
+void DevServer::RecordReport(const httplib::Request& request) {
+  std::lock_guard lock(mutex_);
+  if (reportsFile_) {
+    const std::string line =
+        ReportEntry(request.target).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // Flushed at once, so that a reader sees every report while the server runs.
+    std::fwrite(line.data(), 1, line.size(), reportsFile_.get());
+    std::fflush(reportsFile_.get());
+  }
+  if (limits_.reportEntries == 0) return;
+  if (reports_.size() >= limits_.reportEntries) reports_.pop_front();
+  reports_.push_back(request.target);
+}
+
+void DevServer::ListReports(httplib::Response& response) const {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const std::string& target : AcceptedReports()) list.push_back(ReportEntry(target));
   response.set_content(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), JSON_CONTENT_TYPE);
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -54,6 +55,8 @@ struct DevServerLimits {
   std::chrono::milliseconds requestTimeout{10'000};
   // Threads that run handlers, started as requests come; slow clients never hold one.
   std::size_t workers = 4;
+  // The record of accepted progress reports keeps this many, the oldest let go first.
+  std::size_t reportEntries = 100'000;
 };
 
 class DevServer {
@@ -67,6 +70,8 @@ class DevServer {
   // Lists what the server recorded, as JSON: every request, or the progress reports.
   static constexpr const char* LIST_REQUESTS_PATH = "/_devserver/requests";
   static constexpr const char* LIST_PROGRESS_PATH = "/_devserver/progress";
+  // Lists the progress reports the server accepted (answered with success), in arrival order.
+  static constexpr const char* LIST_REPORTS_PATH = "/_devserver/reports";
   static constexpr const char* LOOPBACK = "127.0.0.1";
 
   explicit DevServer(DevServerLimits limits = {});
@@ -105,6 +110,10 @@ class DevServer {
   // Back to the plain 200 reply with the route's document, dropping queued replies.
   void ResetReply(DevRoute route);
 
+  // Appends each accepted progress report to `file` as one JSON line from now on (the file is
+  // created when missing); fails when it cannot be opened for writing.
+  [[nodiscard]] Result<std::string> SetReportsFile(const std::string& file);
+
   // Echoes each request on standard output (the command-line server turns this on).
   void SetEcho(bool echo) { echo_ = echo; }
 
@@ -115,6 +124,9 @@ class DevServer {
   [[nodiscard]] std::uint64_t RequestCount() const;
   // The targets of the progress reports, in arrival order.
   [[nodiscard]] std::vector<std::string> ProgressReports() const;
+  // The targets of the progress reports answered with success (no fault, status below 400): what a
+  // real server would have counted. A report the client sends again after a failure shows once.
+  [[nodiscard]] std::vector<std::string> AcceptedReports() const;
   void ClearRequests();
 
   [[nodiscard]] static std::string DefaultConsentText();
@@ -129,6 +141,8 @@ class DevServer {
   void Handle(DevRoute route, const httplib::Request& request, httplib::Response& response);
   void Record(DevRoute route, const httplib::Request& request);
   void List(bool progressOnly, httplib::Response& response) const;
+  void RecordReport(const httplib::Request& request);
+  void ListReports(httplib::Response& response) const;
   DevReply NextReply(DevRoute route);
   std::string Document(DevRoute route) const;
   void Wait(std::chrono::milliseconds delay) const;
@@ -150,6 +164,8 @@ class DevServer {
   std::string remoteConfigBody_;
   bool validUser_ = true;
   std::deque<DevRequestRecord> requests_;
+  std::deque<std::string> reports_;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> reportsFile_{nullptr, &std::fclose};
   std::uint64_t requestCount_ = 0;
 };
 

@@ -68,7 +68,7 @@ Result<DevServerCommandLine::Options> DevServerCommandLine::Apply(const std::vec
         "--port",  "--consent",    "--remote-config", "--remote-config-template", "--condition",     "--valid-user",
         "--status", "--once",      "--body",          "--body-file",              "--delay",         "--delay-once",
         "--throttle", "--throttle-once", "--drop",    "--drop-once",              "--truncate",      "--truncate-once",
-        "--tls-cert", "--tls-key"};
+        "--tls-cert", "--tls-key", "--reports"};
     if (!valued.contains(flag)) return Error{fmt::format("unknown option \"{}\" (see --help)", flag)};
     if (i + 1 >= args.size()) return Error{fmt::format("{} needs a value (see --help)", flag)};
     const std::string& value = args[++i];
@@ -149,6 +149,8 @@ Result<DevServerCommandLine::Options> DevServerCommandLine::Apply(const std::vec
       } else {
         reply(*route).fault = fault;
       }
+    } else if (flag == "--reports") {
+      if (auto opened = server.SetReportsFile(value); !opened) return Error{"--reports: " + opened.ErrorMessage()};
     } else if (flag == "--tls-cert") {
       tlsCertificate = value;
     } else if (flag == "--tls-key") {
@@ -181,6 +183,7 @@ Serves, on 127.0.0.1 only, what the game asks of its servers:
   {valid}?package=..&gaid=..                     the valid-user check; needs the "vd" header (route "valid-user")
   {progress}progress?game_id=..&gaid=..&..         the progress report, recorded (route "progress")
   {list_progress}, {list_all}   what was recorded, as JSON
+  {list_reports}         the progress reports answered with success, with their values
 
 Options:
   --port N                        port to listen on (default {port}; 0 picks a free one)
@@ -203,6 +206,8 @@ Options:
   --drop-once ROUTE               the same, once
   --truncate ROUTE                announce the whole body, send half of it and close
   --truncate-once ROUTE           the same, once
+  --reports FILE                  append each progress report answered with success to FILE, one
+                                  JSON line each ({{"target": ..., "query": {{name: value, ...}}}})
   --tls-cert FILE --tls-key FILE  serve HTTPS with this certificate and key (PEM)
   --quiet                         do not print each request
   --help                          this text
@@ -215,7 +220,8 @@ Example: sixths-devserver --port 0 --throttle config=30 --valid-user false
       fmt::arg("consent_kvr", DevServer::CONSENT_PATH_KVR), fmt::arg("consent_dorvel", DevServer::CONSENT_PATH_DORVEL),
       fmt::arg("config", DevServer::REMOTE_CONFIG_PATH), fmt::arg("valid", DevServer::VALID_USER_PATH),
       fmt::arg("progress", DevServer::PROGRESS_PREFIX), fmt::arg("list_progress", DevServer::LIST_PROGRESS_PATH),
-      fmt::arg("list_all", DevServer::LIST_REQUESTS_PATH), fmt::arg("port", DEFAULT_PORT),
+      fmt::arg("list_all", DevServer::LIST_REQUESTS_PATH),
+      fmt::arg("list_reports", DevServer::LIST_REPORTS_PATH), fmt::arg("port", DEFAULT_PORT),
       fmt::arg("max_body", DevServerLimits{}.maxBodyBytes),
       fmt::arg("client_ms", DevServerLimits{}.clientTimeout.count()),
       fmt::arg("request_ms", DevServerLimits{}.requestTimeout.count()));

@@ -11,6 +11,8 @@
 
 #include <dirent.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -340,6 +342,43 @@ TEST(DevserverCommandLineTest, FlagsConfigureTheServer) {
   EXPECT_EQ(truncated.failure, HttpFailure::Network);
 }
 
+TEST(DevserverCommandLineTest, AcceptedReportsAreListedAndWrittenToTheReportsFileFaultsExcluded) {
+  const auto file = std::filesystem::temp_directory_path() / fmt::format("sixths-reports-{}.jsonl", ::getpid());
+  std::filesystem::remove(file);
+  DevServer server;
+  const auto options = DevServerCommandLine::Apply(
+      {"--port", "0", "--quiet", "--reports", file.string(), "--once", "progress=500", "--drop-once", "progress",
+       "--truncate-once", "progress"},
+      server);
+  ASSERT_TRUE(options.Ok()) << options.ErrorMessage();
+  ASSERT_TRUE(server.Start(0).Ok());
+  const std::string first = "/games/progress?game_id=com.example.sixths&gaid=g%2B1&score=2&is_new_record=True";
+  const std::string second = "/games/progress?game_id=com.example.sixths&gaid=g%2B1&score=3&is_new_record=True";
+  const auto get = [&](const std::string& target) {
+    return HttpClient::Fetch(HttpRequest::Get(server.BaseUrl() + target));
+  };
+  EXPECT_EQ(get(first).status, 500);
+  EXPECT_EQ(get(first).status, 0);                         // dropped
+  EXPECT_EQ(get(first).failure, HttpFailure::Network);     // truncated
+  EXPECT_TRUE(get(first).Ok());
+  EXPECT_TRUE(get(second).Ok());
+
+  EXPECT_EQ(server.ProgressReports().size(), 5u);
+  EXPECT_EQ(server.AcceptedReports(), (std::vector<std::string>{first, second}));
+  const auto listed = nlohmann::ordered_json::parse(get(DevServer::LIST_REPORTS_PATH).body);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1]["target"], second);
+  EXPECT_EQ(listed[1]["query"].dump(),
+            R"({"game_id":"com.example.sixths","gaid":"g+1","score":"3","is_new_record":"True"})");
+
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line)["target"]);
+  EXPECT_EQ(lines, (std::vector<std::string>{first, second}));
+  server.Stop();
+  std::filesystem::remove(file);
+}
+
 TEST(DevserverCommandLineTest, BadFlagsAreNamedInTheError) {
   struct Row {
     std::vector<std::string> args;
@@ -356,6 +395,7 @@ TEST(DevserverCommandLineTest, BadFlagsAreNamedInTheError) {
       {{"--drop", "nowhere"}, "unknown route"},
       {{"--throttle-once", "config=soon"}, "--throttle-once"},
       {{"--tls-cert", "c.pem"}, "--tls-key"},
+      {{"--reports", "/nonexistent/dir/reports.jsonl"}, "--reports"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[0]);
