@@ -11,6 +11,7 @@
 #include "app/AdShowScriptCommands.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
+#include "app/FacebookScriptCommands.h"
 #include "app/GameScriptCommands.h"
 #include "app/NetworkServices.h"
 #include "app/PopupScriptCommands.h"
@@ -33,6 +34,7 @@
 #include "platform/engine/SqlitePrefsStore.h"
 #include "platform/engine/StartupTrace.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
+#include "platform/sdk/DesktopFacebookSdk.h"
 #include "platform/engine/Time.h"
 #include "platform/render/FramePacer.h"
 #include "platform/sdk/DesktopNativePopups.h"
@@ -180,6 +182,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
     PopupScriptCommands::Register(script, DesktopNativePopups::Shared());
     AdScriptCommands::Register(script);
     AdShowScriptCommands::Register(script);
+    FacebookScriptCommands::Register(script);
     session->scriptCommands().Register(script);
     auto loaded = LoadScript(script, *options_.script);
     if (!loaded) return Fail(loaded.ErrorMessage());
@@ -200,6 +203,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
     });
   }
   IApplicationInfo::Install(std::make_shared<FixedApplicationInfo>(settings.application.companyName));
+  IFacebookSdk::Install(std::make_shared<DesktopFacebookSdk>(DataDirectory::Get(), settings.sdk.facebook.Options()));
   IPackageManager::Install(std::make_shared<DesktopPackageManager>(settings.sdk.packageManager.Options()));
   if (options_.autoplay && !options_.seed) fmt::print(stderr, "sixths: autoplay seed {} (repeat with --seed {})\n", seed, seed);
   Application::SetDataPath(DataDirectory::Get().string());

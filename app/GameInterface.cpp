@@ -17,6 +17,7 @@
 #include "game/Slot.h"
 #include "game/Tutorial.h"
 #include "game/UIRotate.h"
+#include "kit/analytics/OrvFacebookLoginButton.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
@@ -49,6 +50,10 @@ constexpr float ICON_BUTTON = 128.f;
 constexpr float ICON_SHARE = 0.46f;
 constexpr Vector2 PILL{560.f, 140.f};
 constexpr float PILL_FONT = 58.f;
+// Below the home screen's row of round buttons.
+constexpr float FACEBOOK_LOGIN_Y = -730.f;
+constexpr Vector2 FACEBOOK_LOGIN{700.f, 120.f};
+constexpr float FACEBOOK_LOGIN_FONT = 48.f;
 constexpr float LEVEL_ROW_Y = -110.f;
 constexpr float LEVEL_CIRCLE = 104.f;
 constexpr float LEVEL_CIRCLE_X = 250.f;
@@ -213,7 +218,23 @@ void BuildHud(Transform* safeArea, MainController& controller, const Ref<MainCon
   controller.progressColor = GameArt::ACCENT.ToColor();
 }
 
-void BuildHome(Transform* canvas, const Ref<MainController>& mc, GameFeedback& feedback) {
+// The social login button, under the home screen's switches: it shows itself once the remote
+// configuration allows it and the player has never logged in.
+void BuildFacebookLogin(Transform* home, const FacebookSceneRecord& settings) {
+  RectTransform* holder = W::Widget("FacebookLogin", home, {0.5f, 0.5f}, {0.f, FACEBOOK_LOGIN_Y}, FACEBOOK_LOGIN);
+  auto* login = holder->gameObject()->AddComponent<OrvFacebookLoginButton>();
+  login->remoteStateDefault = settings.loginButtonRemoteStateDefault;
+  const Ref<OrvFacebookLoginButton> ref = login;
+  RectTransform* rect = W::Stretch("FacebookLoginButton", holder);
+  Image* image = W::AddImage(rect, GameArt::Pill(GameArt::BUTTON_PRESSED, GameArt::BUTTON));
+  W::AddLabel(rect, "Label", "Log in with Facebook", FACEBOOK_LOGIN_FONT, GameArt::TEXT);
+  W::AddButton(rect, image, [ref] {
+    if (ref) ref->Login();
+  });
+  rect->gameObject()->SetActive(false);
+}
+
+void BuildHome(Transform* canvas, const Ref<MainController>& mc, GameFeedback& feedback, const FacebookSceneRecord& facebook) {
   RectTransform* home = Screen(canvas, "HomeScreen", true, true, Rgba::FromHex(0x0B0F21, 235));
   RectTransform* emblem = W::Widget("Emblem", home, {0.5f, 0.5f}, {0.f, 430.f}, {EMBLEM, EMBLEM});
   emblem->gameObject()->AddComponent<UIRotate>();
@@ -244,6 +265,7 @@ void BuildHome(Transform* canvas, const Ref<MainController>& mc, GameFeedback& f
   IconButton(home, "RateButton", IconKind::Star, {0.5f, 0.5f}, {170.f, -520.f}, [mc] { if (mc) mc->OnRateClick(); });
   feedback.soundIconHome = soundIcon;
   feedback.vibrateIconHome = vibrateIcon;
+  BuildFacebookLogin(home, facebook);
   mc->homeScreenObj = home->gameObject();
 }
 
@@ -481,7 +503,7 @@ void GameInterface::Build(const Settings& settings, MainController& controller) 
   BuildSliceUnlocked(canvas, mc);
   BuildContinue(canvas, controller, mc);
   BuildHint(canvas, feedback);
-  BuildHome(canvas, mc, feedback);
+  BuildHome(canvas, mc, feedback, settings.scene.facebook);
   BuildTutorial(controller, settings.scene.board);
   BuildToast(canvas, mc);
   BuildSaveFailureNotice(W::Stretch("NoticeArea", canvas)->gameObject()->AddComponent<SafeAreaHelper>()->transform());

@@ -2,12 +2,14 @@
 
 #include "app/AdsRemoteAdapter.h"
 #include "app/ConsentPanelView.h"
+#include "app/FacebookLoginView.h"
 #include "app/GameInterface.h"
 #include "app/NativePopupView.h"
 #include "app/TestAdView.h"
 #include "kit/AdNetworks/AdsSettings.h"
 #include "kit/AdNetworks/AdNetworksManager.h"
 #include "kit/AdNetworks/LoadingScreenPopup.h"
+#include "kit/analytics/FacebookEventLogger.h"
 #include "kit/analytics/FirebaseCrashlytics.h"
 #include "kit/analytics/FirebaseInitializer.h"
 #include "kit/analytics/FirebaseRemoteConfigController.h"
@@ -29,6 +31,16 @@ void KitServices::Build(const Settings& settings) {
   auto* testAds = GameObject::Create("TestAdView")->AddComponent<TestAdView>();
   testAds->developerKeys = settings.application.developerKeys;
   testAds->BuildCanvas(GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
+
+  // The social SDK's sign-in dialog lies over the game and the popups, and its event logger starts
+  // the SDK and reports app activation. Its log switch is set before it wakes.
+  GameObject::Create("FacebookLoginView")
+      ->AddComponent<FacebookLoginView>()
+      ->BuildCanvas(GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
+  GameObject* facebook = GameObject::Create("FacebookEventLogger");
+  facebook->SetActive(false);
+  facebook->AddComponent<FacebookEventLogger>()->_isLog = settings.scene.facebook.isLog;
+  facebook->SetActive(true);
 
   // Firebase start-up, crash reporting and the remote configuration, fetched once as Firebase is ready.
   GameObject* firebase = GameObject::Create("Firebase");

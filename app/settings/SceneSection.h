@@ -2,7 +2,7 @@
 // "gameConfig" holds GameConfig's tuning; "board" the placement and feel of the board; "gaidGetter"
 // the advertising-id retriever's fields; "firebaseRemoteConfig" the remote configuration controller's;
 // "adNetworks" the ad units' owner's; "vpnChecker" the VPN and valid-user gate's; "gdprConsent" the
-// consent flow's.
+// consent flow's; "facebook" the social logger's and login button's.
 // Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
 #pragma once
 
@@ -156,6 +156,18 @@ struct AdNetworksRecord {
   }
 };
 
+// "scene.facebook": the social event logger's log switch and the login button's fallback for its
+// remote switch.
+struct FacebookSceneRecord {
+  bool isLog = true;
+  bool loginButtonRemoteStateDefault = false;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("isLog", isLog);
+    reader.Read("loginButtonRemoteStateDefault", loginButtonRemoteStateDefault);
+  }
+};
+
 struct SceneSection {
   GameConfigRecord gameConfig;
   BoardRecord board;
@@ -164,6 +176,7 @@ struct SceneSection {
   AdNetworksRecord adNetworks;
   VpnCheckerRecord vpnChecker;
   GdprConsentRecord gdprConsent;
+  FacebookSceneRecord facebook;
 
   void Read(SettingsReader& reader) {
     reader.Read("gameConfig", gameConfig);
@@ -173,6 +186,7 @@ struct SceneSection {
     reader.Read("adNetworks", adNetworks);
     reader.Read("vpnChecker", vpnChecker);
     reader.Read("gdprConsent", gdprConsent);
+    reader.Read("facebook", facebook);
   }
 };
 

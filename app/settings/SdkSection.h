@@ -11,6 +11,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/sdk/DependencyStatus.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
+#include "platform/sdk/DesktopFacebookSdk.h"
 #include "platform/sdk/DesktopPackageManager.h"
 
 namespace sixths {
@@ -96,17 +97,40 @@ struct PackageManagerRecord {
   [[nodiscard]] DesktopPackageManager::Options Options() const { return {installed, storeAddress}; }
 };
 
+// "sdk.facebook": how the social SDK stand-in behaves.
+struct FacebookRecord {
+  // Real seconds an initialisation takes.
+  float initSeconds = 0.f;
+  // How a login ends: "ask" (the sign-in dialog or a script's fb-login answers), "accept", "cancel"
+  // or "error" for unattended runs.
+  std::string loginOutcome = "ask";
+
+  void Read(SettingsReader& reader) {
+    reader.Read("initSeconds", initSeconds);
+    reader.Read("loginOutcome", loginOutcome);
+    if (!std::isfinite(initSeconds) || initSeconds < 0.f) reader.Invalid("initSeconds", "must be 0 or more seconds");
+    if (!DesktopFacebookSdk::OutcomeFromName(loginOutcome)) {
+      reader.Invalid("loginOutcome", "\"" + loginOutcome + "\" is not one of ask, accept, cancel, error");
+    }
+  }
+  [[nodiscard]] DesktopFacebookSdk::Options Options() const {
+    return {initSeconds, DesktopFacebookSdk::OutcomeFromName(loginOutcome).value_or(DesktopFacebookSdk::LoginOutcome::Ask)};
+  }
+};
+
 struct SdkSection {
   AdvertisingIdRecord advertisingId;
   FirebaseRecord firebase;
   NetworkRecord network;
   PackageManagerRecord packageManager;
+  FacebookRecord facebook;
 
   void Read(SettingsReader& reader) {
     reader.Read("advertisingId", advertisingId);
     reader.Read("firebase", firebase);
     reader.Read("network", network);
     reader.Read("packageManager", packageManager);
+    reader.Read("facebook", facebook);
   }
 };
 

@@ -31,6 +31,7 @@ TEST_F(ApplicationAndSdkSettingsTest, ShippedFileHoldsTheDefaults) {
   const auto packages = settings.Value().sdk.packageManager.Options();
   EXPECT_TRUE(packages.installed.empty());
   EXPECT_EQ(packages.storeAddress, IPackageManager::STORE_ADDRESS_DEFAULT);
+  EXPECT_EQ(settings.Value().sdk.facebook.Options().loginOutcome, DesktopFacebookSdk::LoginOutcome::Ask);
   EXPECT_TRUE(log_->Lines().empty());
 }
 
@@ -38,7 +39,8 @@ TEST_F(ApplicationAndSdkSettingsTest, ValuesAreReadAndChecked) {
   const auto parsed = Settings::Parse(
       R"({"application": {"packageId": "com.example.ring"},
           "sdk": {"advertisingId": {"errorsFirst": 2, "delaySeconds": 1.5, "neverAnswer": true},
-                  "packageManager": {"installed": ["com.fernwick.app"], "storeAddress": "http://127.0.0.1:8470"}}})",
+                  "packageManager": {"installed": ["com.fernwick.app"], "storeAddress": "http://127.0.0.1:8470"},
+                  "facebook": {"initSeconds": 0.25, "loginOutcome": "cancel"}}})",
       "s.json");
   ASSERT_TRUE(parsed) << parsed.ErrorMessage();
   EXPECT_EQ(parsed.Value().application.packageId, "com.example.ring");
@@ -46,6 +48,9 @@ TEST_F(ApplicationAndSdkSettingsTest, ValuesAreReadAndChecked) {
   EXPECT_EQ(options.errorsFirst, 2);
   EXPECT_EQ(options.delaySeconds, 1.5f);
   EXPECT_TRUE(options.neverAnswer);
+  const auto facebook = parsed.Value().sdk.facebook.Options();
+  EXPECT_EQ(facebook.initSeconds, 0.25f);
+  EXPECT_EQ(facebook.loginOutcome, DesktopFacebookSdk::LoginOutcome::Cancel);
   DesktopPackageManager packages(parsed.Value().sdk.packageManager.Options());
   EXPECT_TRUE(packages.IsInstalled("com.fernwick.app").Value());
   EXPECT_FALSE(packages.IsInstalled("com.brackenfold.quarrix").Value());
@@ -64,6 +69,9 @@ TEST_F(ApplicationAndSdkSettingsTest, ValuesAreReadAndChecked) {
       {R"({"sdk": {"packageManager": {"installed": [""]}}})", "s.json: sdk.packageManager.installed: a package id must not be empty"},
       {R"({"sdk": {"packageManager": {"storeAddress": "play.google.com"}}})",
        "s.json: sdk.packageManager.storeAddress: must be an http:// or https:// address"},
+      {R"({"sdk": {"facebook": {"loginOutcome": "Accept"}}})",
+       "s.json: sdk.facebook.loginOutcome: \"Accept\" is not one of ask, accept, cancel, error"},
+      {R"({"sdk": {"facebook": {"initSeconds": -1}}})", "s.json: sdk.facebook.initSeconds: must be 0 or more"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

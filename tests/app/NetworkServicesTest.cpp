@@ -54,7 +54,8 @@ TEST_F(NetworkServicesTest, DefaultSettingsServeEverythingFromTheEmbeddedServer)
   // published game would serve.
   EXPECT_EQ(nlohmann::json::parse(config.body),
             nlohmann::json::parse(R"({"is_hint_allowed": "true", "rewarded_count_1": "2",)"
-                                  R"( "sessionLenghtToInvokeBonusMessage": "10", "isPartOfBonusExperiment": "false"})"));
+                                  R"( "sessionLenghtToInvokeBonusMessage": "10", "isPartOfBonusExperiment": "false",)"
+                                  R"( "facebook_login_button_enable": "true"})"));
   const auto valid = HttpClient::Fetch(HttpRequest::Get(addresses.rewardServer + "/c/s?package=p&gaid=g").Header("vd", "false"));
   EXPECT_EQ(nlohmann::json::parse(valid.body)["isValidUser"], true);
 
