@@ -1,32 +1,36 @@
 #include "platform/crypto/AesCbcCipher.h"
 
 #include <climits>
+#include <string>
 
 #include <fmt/format.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
 
+#include "platform/crypto/CryptoLibrary.h"
 #include "platform/crypto/SecureMemory.h"
 
 namespace sixths {
 
 struct AesCbcCipher::Contexts {
+  explicit Contexts(const CryptoLibrary& library) : lib(library) {}
+  ~Contexts() {
+    // Freeing a context also wipes the key schedule held in it.
+    lib.CipherContextFree(encrypt);
+    lib.CipherContextFree(decrypt);
+  }
+  Contexts(const Contexts&) = delete;
+  Contexts& operator=(const Contexts&) = delete;
+
+  const CryptoLibrary& lib;
   EVP_CIPHER_CTX* encrypt = nullptr;
   EVP_CIPHER_CTX* decrypt = nullptr;
   Iv iv{};
-
-  ~Contexts() {
-    // Freeing a context also wipes the key schedule held in it.
-    EVP_CIPHER_CTX_free(encrypt);
-    EVP_CIPHER_CTX_free(decrypt);
-  }
 };
 
 namespace {
 
 // Leaves no stale entries on this thread's library error queue for unrelated code to find.
-Error LibraryError(const char* what) {
-  ERR_clear_error();
+Error LibraryError(const CryptoLibrary& library, const char* what) {
+  library.ClearErrors();
   return Error{fmt::format("AES-256-CBC: {}", what)};
 }
 
@@ -55,32 +59,37 @@ AesCbcCipher::AesCbcCipher(std::unique_ptr<Contexts> contexts) : contexts_(std::
 AesCbcCipher::~AesCbcCipher() = default;
 
 Result<std::unique_ptr<AesCbcCipher>> AesCbcCipher::Create(const Key& key, const Iv& iv) {
-  auto contexts = std::make_unique<Contexts>();
+  std::string loadError;
+  const CryptoLibrary* library = CryptoLibrary::Get(&loadError);
+  if (library == nullptr) return Error{"AES-256-CBC: " + loadError};
+  const CryptoLibrary& lib = *library;
+  auto contexts = std::make_unique<Contexts>(lib);
   contexts->iv = iv;
-  contexts->encrypt = EVP_CIPHER_CTX_new();
-  contexts->decrypt = EVP_CIPHER_CTX_new();
-  if (contexts->encrypt == nullptr || contexts->decrypt == nullptr) return LibraryError("out of memory");
+  contexts->encrypt = lib.CipherContextNew();
+  contexts->decrypt = lib.CipherContextNew();
+  if (contexts->encrypt == nullptr || contexts->decrypt == nullptr) return LibraryError(lib, "out of memory");
   // PKCS#7 padding is the library's default for block ciphers.
-  if (EVP_EncryptInit_ex(contexts->encrypt, EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1 ||
-      EVP_DecryptInit_ex(contexts->decrypt, EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1) {
-    return LibraryError("cannot set up the cipher");
+  if (lib.EncryptInit(contexts->encrypt, lib.Aes256Cbc(), nullptr, key.data(), iv.data()) != 1 ||
+      lib.DecryptInit(contexts->decrypt, lib.Aes256Cbc(), nullptr, key.data(), iv.data()) != 1) {
+    return LibraryError(lib, "cannot set up the cipher");
   }
   return std::unique_ptr<AesCbcCipher>(new AesCbcCipher(std::move(contexts)));
 }
 
 Result<std::vector<std::uint8_t>> AesCbcCipher::Encrypt(std::span<const std::uint8_t> plain) {
-  if (plain.size() > static_cast<std::size_t>(INT_MAX) - BLOCK_SIZE) return LibraryError("text too long");
+  const CryptoLibrary& lib = contexts_->lib;
+  if (plain.size() > static_cast<std::size_t>(INT_MAX) - BLOCK_SIZE) return LibraryError(lib, "text too long");
   EVP_CIPHER_CTX* ctx = contexts_->encrypt;
   // Passing no cipher and no key keeps both and only restarts the chain at the IV.
-  if (EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, contexts_->iv.data()) != 1) {
-    return LibraryError("cannot restart the cipher");
+  if (lib.EncryptInit(ctx, nullptr, nullptr, nullptr, contexts_->iv.data()) != 1) {
+    return LibraryError(lib, "cannot restart the cipher");
   }
   std::vector<std::uint8_t> out(plain.size() + BLOCK_SIZE);
   int written = 0;
   int last = 0;
-  if (EVP_EncryptUpdate(ctx, out.data(), &written, plain.data(), static_cast<int>(plain.size())) != 1 ||
-      EVP_EncryptFinal_ex(ctx, out.data() + written, &last) != 1) {
-    return LibraryError("encryption failed");
+  if (lib.EncryptUpdate(ctx, out.data(), &written, plain.data(), static_cast<int>(plain.size())) != 1 ||
+      lib.EncryptFinal(ctx, out.data() + written, &last) != 1) {
+    return LibraryError(lib, "encryption failed");
   }
   out.resize(static_cast<std::size_t>(written + last));
   return out;
@@ -91,19 +100,20 @@ Result<std::vector<std::uint8_t>> AesCbcCipher::Decrypt(std::span<const std::uin
     return Error{fmt::format("AES-256-CBC: cipher text of {} bytes is not a whole number of {}-byte blocks",
                              cipher.size(), BLOCK_SIZE)};
   }
-  if (cipher.size() > static_cast<std::size_t>(INT_MAX) - BLOCK_SIZE) return LibraryError("text too long");
+  const CryptoLibrary& lib = contexts_->lib;
+  if (cipher.size() > static_cast<std::size_t>(INT_MAX) - BLOCK_SIZE) return LibraryError(lib, "text too long");
   EVP_CIPHER_CTX* ctx = contexts_->decrypt;
-  if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, contexts_->iv.data()) != 1) {
-    return LibraryError("cannot restart the cipher");
+  if (lib.DecryptInit(ctx, nullptr, nullptr, nullptr, contexts_->iv.data()) != 1) {
+    return LibraryError(lib, "cannot restart the cipher");
   }
   WipedBuffer out(cipher.size() + BLOCK_SIZE);
   int written = 0;
   int last = 0;
-  if (EVP_DecryptUpdate(ctx, out.Data(), &written, cipher.data(), static_cast<int>(cipher.size())) != 1) {
-    return LibraryError("decryption failed");
+  if (lib.DecryptUpdate(ctx, out.Data(), &written, cipher.data(), static_cast<int>(cipher.size())) != 1) {
+    return LibraryError(lib, "decryption failed");
   }
-  if (EVP_DecryptFinal_ex(ctx, out.Data() + written, &last) != 1) {
-    return LibraryError("bad padding (another pass phrase, or a damaged text)");
+  if (lib.DecryptFinal(ctx, out.Data() + written, &last) != 1) {
+    return LibraryError(lib, "bad padding (another pass phrase, or a damaged text)");
   }
   return out.Release(static_cast<std::size_t>(written + last));
 }

@@ -8,10 +8,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <string>
@@ -26,28 +32,17 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view HEAD_END = "\r\n\r\n";
 constexpr std::string_view BARE_HEAD_END = "\n\n";
-// A head longer than this is handed to the parser anyway, which refuses it.
+// A head longer than this is handed to a worker anyway, whose parser refuses it.
 constexpr std::size_t MAX_HEAD_BYTES = 64 * 1024;
 constexpr std::size_t READ_CHUNK = 16 * 1024;
-// Requests served on one connection before the server closes it, as the library's own loop does.
+// Requests served on one connection before the server closes it, so that no client keeps one forever.
 constexpr int MAX_REQUESTS_PER_CONNECTION = 100;
+// How long the accepting thread waits before it tries again when the process is out of descriptors.
+constexpr int ACCEPT_RETRY_MS = 50;
 
 int Remaining(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
-}
-
-void Endpoint(int fd, bool remote, std::string& ip, int& port) {
-  sockaddr_storage address{};
-  socklen_t length = sizeof(address);
-  const int result = remote ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
-                            : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  if (result != 0 || address.ss_family != AF_INET) return;
-  const auto& in = reinterpret_cast<const sockaddr_in&>(address);
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof(text));
-  ip = text;
-  port = ntohs(in.sin_port);
 }
 
 // One client connection, owned by the poller while it waits and by one worker while it is served.
@@ -73,57 +68,76 @@ struct Connection {
   }
 };
 
-thread_local Connection* currentConnection = nullptr;
-
-// The library's view of one request on a connection: reads come from the connection's buffer, then
-// from the socket, within the request's deadline; the stop event cuts every wait short.
-class ConnectionStream final : public httplib::Stream {
+// Reads one request from a connection: first what the poller already holds, then the socket,
+// within the request's deadline; the stop event cuts every wait short. Writes the reply.
+class ConnectionIo {
  public:
-  ConnectionStream(Connection& connection, const BoundedHttpLimits& limits, int stopFd)
+  ConnectionIo(Connection& connection, const BoundedHttpLimits& limits, int stopFd)
       : c_(connection), limits_(limits), stopFd_(stopFd), deadline_(Clock::now() + limits.requestTimeout) {}
 
-  bool is_readable() const override { return !c_.Unread().empty() || Wait(POLLIN, deadline_); }
-  bool is_writable() const override { return Wait(POLLOUT, Clock::now() + limits_.requestTimeout); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (c_.Unread().empty()) {
-      c_.pending.clear();
-      c_.consumed = 0;
-      if (!Wait(POLLIN, deadline_)) return Fail();
-      c_.pending.resize(READ_CHUNK);
-      const ssize_t got = ::recv(c_.fd, c_.pending.data(), READ_CHUNK, MSG_DONTWAIT);
-      c_.pending.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-      if (got <= 0) return Fail();
+  // The next line without its line end ("\r\n" or a bare "\n"); false when the connection ends,
+  // times out or sends a line longer than `maxBytes`.
+  bool ReadLine(std::string& line, std::size_t maxBytes) {
+    for (;;) {
+      const std::string_view unread = c_.Unread();
+      const std::size_t end = unread.find('\n');
+      if (end != std::string_view::npos) {
+        if (end > maxBytes) return false;
+        std::string_view text = unread.substr(0, end);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        line.assign(text);
+        c_.consumed += end + 1;
+        return true;
+      }
+      if (unread.size() > maxBytes || !Fill()) return false;
     }
-    const std::size_t count = std::min(size, c_.Unread().size());
-    // A body the library reads without a length check (chunked, or until the end) is cut off here.
-    if (read_ + count > MaxRequestBytes()) return Fail();
-    std::copy_n(c_.pending.data() + c_.consumed, count, ptr);
-    c_.consumed += count;
-    read_ += count;
-    return static_cast<ssize_t>(count);
   }
 
-  ssize_t write(const char* ptr, size_t size) override {
-    if (c_.dropped || !Wait(POLLOUT, Clock::now() + limits_.requestTimeout)) return -1;
-    const ssize_t sent = ::send(c_.fd, ptr, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-    return sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : sent;
+  // Appends exactly `count` bytes to `out`.
+  bool Read(std::size_t count, std::string& out) {
+    while (count > 0) {
+      if (c_.Unread().empty() && !Fill()) return false;
+      const std::size_t take = std::min(count, c_.Unread().size());
+      out.append(c_.pending, c_.consumed, take);
+      c_.consumed += take;
+      count -= take;
+    }
+    return true;
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { Endpoint(c_.fd, true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { Endpoint(c_.fd, false, ip, port); }
-  socket_t socket() const override { return c_.fd; }
-
-  // A read failed or hit the limit: whatever is left of the request is unread, so the connection
-  // cannot carry another one.
-  [[nodiscard]] bool Failed() const { return failed_; }
+  bool Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (c_.dropped) return false;
+      const ssize_t sent = ::send(c_.fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (sent > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+        continue;
+      }
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Wait(POLLOUT, Clock::now() + limits_.requestTimeout)) {
+        continue;
+      }
+      return false;
+    }
+    return true;
+  }
 
  private:
-  ssize_t Fail() {
-    failed_ = true;
-    return -1;
+  // Reads what the socket has into the connection's buffer, dropping what was parsed.
+  bool Fill() {
+    c_.Compact();
+    if (!Wait(POLLIN, deadline_)) return false;
+    char chunk[READ_CHUNK];
+    for (;;) {
+      const ssize_t got = ::recv(c_.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+      if (got > 0) {
+        c_.pending.append(chunk, static_cast<std::size_t>(got));
+        return true;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      return false;
+    }
   }
-  [[nodiscard]] std::size_t MaxRequestBytes() const { return 2 * limits_.maxBodyBytes + MAX_HEAD_BYTES; }
 
   // Waits for the socket to be ready for `events` until `deadline`; false on time-out, on an error
   // of the socket and when the server stops.
@@ -141,16 +155,75 @@ class ConnectionStream final : public httplib::Stream {
   const BoundedHttpLimits& limits_;
   int stopFd_;
   Clock::time_point deadline_;
-  std::size_t read_ = 0;
-  bool failed_ = false;
 };
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The request line and headers; false when they are not HTTP/1.x.
+bool ParseHead(ConnectionIo& io, DevHttpRequest& request, std::string& version) {
+  std::string line;
+  // Blank lines before a request are allowed (a client's stray line end after a body).
+  do {
+    if (!io.ReadLine(line, MAX_HEAD_BYTES)) return false;
+  } while (line.empty());
+  const std::size_t first = line.find(' ');
+  const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+  if (second == std::string::npos) return false;
+  request.method = line.substr(0, first);
+  request.target = line.substr(first + 1, second - first - 1);
+  version = line.substr(second + 1);
+  if (request.method.empty() || request.target.empty() || !version.starts_with("HTTP/1.")) return false;
+  const std::size_t question = request.target.find('?');
+  request.path = DecodeDevHttpText(std::string_view(request.target).substr(0, question), false);
+  if (question != std::string::npos) request.params = ParseDevHttpQuery(std::string_view(request.target).substr(question + 1));
+
+  std::size_t headBytes = line.size();
+  for (;;) {
+    if (!io.ReadLine(line, MAX_HEAD_BYTES)) return false;
+    if (line.empty()) return true;
+    headBytes += line.size();
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0 || headBytes > MAX_HEAD_BYTES) return false;
+    request.headers.emplace_back(line.substr(0, colon), std::string(Trim(std::string_view(line).substr(colon + 1))));
+  }
+}
+
+// A chunked body, up to `limit` bytes in all; false when it is malformed, ends early or is longer.
+bool ReadChunked(ConnectionIo& io, std::size_t limit, std::string& body) {
+  std::string line;
+  for (;;) {
+    if (!io.ReadLine(line, MAX_HEAD_BYTES)) return false;
+    const std::string_view size = Trim(std::string_view(line).substr(0, line.find(';')));
+    std::size_t count = 0;
+    const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), count, 16);
+    if (size.empty() || error != std::errc() || end != size.data() + size.size()) return false;
+    if (count == 0) break;
+    if (count > limit - body.size()) return false;
+    if (!io.Read(count, body) || !io.ReadLine(line, 1) || !line.empty()) return false;
+  }
+  // Trailer fields, ignored, up to the blank line.
+  do {
+    if (!io.ReadLine(line, MAX_HEAD_BYTES)) return false;
+  } while (!line.empty());
+  return true;
+}
 
 }  // namespace
 
 class BoundedHttpServer::Hub {
  public:
-  Hub(BoundedHttpServer& server, BoundedHttpLimits limits)
-      : server_(server),
+  Hub(BoundedHttpLimits limits, DevHttpHandler handler)
+      : handler_(std::move(handler)),
         limits_(limits),
         wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
         stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -174,6 +247,8 @@ class BoundedHttpServer::Hub {
     if (!poller_.joinable()) poller_ = std::thread([this] { Poll(); });
     Park(connection);
   }
+
+  [[nodiscard]] int StopFd() const { return stopFd_; }
 
   void Shutdown() {
     {
@@ -314,16 +389,85 @@ class BoundedHttpServer::Hub {
 
   // One request; false when the connection is to be closed.
   bool Serve(Connection& connection) {
-    ConnectionStream stream(connection, limits_, stopFd_);
+    ConnectionIo io(connection, limits_, stopFd_);
     const bool last = ++connection.served >= MAX_REQUESTS_PER_CONNECTION;
-    bool closed = false;
-    currentConnection = &connection;
-    const bool ok = server_.process_request(stream, last, closed, [](httplib::Request&) {});
-    currentConnection = nullptr;
-    return ok && !closed && !last && !connection.dropped && !stream.Failed();
+    DevHttpRequest request;
+    std::string version;
+    if (!ParseHead(io, request, version)) {
+      Reply(io, request, Plain(400), true);
+      return false;
+    }
+    const std::string connectionHeader = Lower(request.Header("Connection"));
+    bool close = last || connectionHeader.find("close") != std::string::npos ||
+                 (version == "HTTP/1.0" && connectionHeader.find("keep-alive") == std::string::npos);
+
+    if (Lower(request.Header("Transfer-Encoding")).find("chunked") != std::string::npos) {
+      // Nothing to refuse up front: the body fails once it runs past the limit.
+      if (!ReadChunked(io, limits_.maxBodyBytes, request.body)) return false;
+    } else if (const std::string* length = FindDevHttpHeader(request.headers, "Content-Length")) {
+      std::size_t bytes = 0;
+      const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), bytes);
+      if (length->empty() || error != std::errc() || end != length->data() + length->size()) {
+        Reply(io, request, Plain(400), true);
+        return false;
+      }
+      if (bytes > limits_.maxBodyBytes) {
+        // Whether or not the client waits for "100 Continue", the body stays unread, so the
+        // connection cannot carry another request.
+        Reply(io, request, Plain(413), true);
+        return false;
+      }
+      if (bytes > 0 && Lower(request.Header("Expect")) == "100-continue" &&
+          !io.Write("HTTP/1.1 100 Continue\r\n\r\n")) {
+        return false;
+      }
+      if (!io.Read(bytes, request.body)) return false;
+    }
+
+    DevHttpResponse response;
+    try {
+      handler_(request, response);
+    } catch (const std::exception&) {
+      response = Plain(500);
+    }
+    if (response.drop) {
+      ::shutdown(connection.fd, SHUT_RDWR);
+      return false;
+    }
+    if (response.truncate) close = true;
+    return Reply(io, request, response, close) && !close && !connection.dropped;
   }
 
-  BoundedHttpServer& server_;
+  static DevHttpResponse Plain(int status) {
+    DevHttpResponse response;
+    response.status = status;
+    return response;
+  }
+
+  // Writes the reply; a truncated one sends half its body. False when the write failed.
+  static bool Reply(ConnectionIo& io, const DevHttpRequest& request, const DevHttpResponse& response, bool close) {
+    const std::size_t announced = response.truncate ? std::max<std::size_t>(response.body.size(), 2) : response.body.size();
+    std::string head = fmt::format("HTTP/1.1 {} {}\r\n", response.status, DevHttpReason(response.status));
+    for (const auto& [name, value] : response.headers) fmt::format_to(std::back_inserter(head), "{}: {}\r\n", name, value);
+    if (!response.contentType.empty() && !response.HasHeader("Content-Type")) {
+      fmt::format_to(std::back_inserter(head), "Content-Type: {}\r\n", response.contentType);
+    }
+    fmt::format_to(std::back_inserter(head), "Content-Length: {}\r\nConnection: {}\r\n\r\n", announced,
+                   close ? "close" : "keep-alive");
+    if (request.method == "HEAD") return io.Write(head);
+    if (!response.truncate && response.body.size() <= READ_CHUNK) {
+      head += response.body;
+      return io.Write(head);
+    }
+    if (!io.Write(head)) return false;
+    if (response.truncate) {
+      io.Write(std::string_view(response.body).substr(0, std::min(response.body.size(), announced / 2)));
+      return false;
+    }
+    return io.Write(response.body);
+  }
+
+  DevHttpHandler handler_;
   const BoundedHttpLimits limits_;
   const int wakeFd_;
   // Readable once the server stops; every wait of the poller and the workers watches it.
@@ -340,47 +484,56 @@ class BoundedHttpServer::Hub {
   std::deque<Connection*> queue_;
 };
 
-namespace {
+BoundedHttpServer::BoundedHttpServer(BoundedHttpLimits limits, DevHttpHandler handler)
+    : hub_(std::make_unique<Hub>(limits, std::move(handler))) {}
 
-// The library's task queue, replaced: the accept loop hands each connection straight to the hub
-// (which never blocks), and the loop's end shuts the hub down.
-class HubQueue final : public httplib::TaskQueue {
- public:
-  explicit HubQueue(std::function<void()> onShutdown) : onShutdown_(std::move(onShutdown)) {}
-  void enqueue(std::function<void()> fn) override { fn(); }
-  void shutdown() override { onShutdown_(); }
+BoundedHttpServer::~BoundedHttpServer() { Stop(); }
 
- private:
-  std::function<void()> onShutdown_;
-};
+Result<int> BoundedHttpServer::Start(const char* host, int port) {
+  if (listenFd_ >= 0) return Error{"the server is started already"};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::inet_pton(AF_INET, host, &address.sin_addr) != 1) return Error{fmt::format("{} is not an IPv4 address", host)};
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Error{fmt::format("cannot open a socket: {}", std::strerror(errno))};
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  socklen_t length = sizeof(address);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Error{fmt::format("could not listen on {}:{}: {}", host, port, std::strerror(error))};
+  }
+  listenFd_ = fd;
+  acceptor_ = std::thread([this] { Accept(); });
+  return static_cast<int>(ntohs(address.sin_port));
+}
 
-}  // namespace
+void BoundedHttpServer::Stop() {
+  hub_->Shutdown();
+  if (acceptor_.joinable()) acceptor_.join();
+  if (listenFd_ >= 0) ::close(listenFd_);
+  listenFd_ = -1;
+}
 
-BoundedHttpServer::BoundedHttpServer(BoundedHttpLimits limits) : hub_(std::make_unique<Hub>(*this, limits)) {
-  new_task_queue = [this] { return new HubQueue([this] { hub_->Shutdown(); }); };
-  set_payload_max_length(limits.maxBodyBytes);
-  // A client that announces its body and waits (libcurl does for large bodies) is refused before it
-  // sends it.
-  set_expect_100_continue_handler([max = limits.maxBodyBytes](const httplib::Request& request, httplib::Response& response) {
-    if (request.get_header_value<std::uint64_t>("Content-Length") > max) {
-      response.status = 413;
-      return 413;
+void BoundedHttpServer::Accept() {
+  for (;;) {
+    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {hub_->StopFd(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || fds[1].revents != 0) return;
+    if ((fds[0].revents & POLLIN) == 0) continue;
+    const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client >= 0) {
+      hub_->Adopt(client);
+    } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+      // Out of descriptors: the connection stays in the backlog; try again shortly rather than spin.
+      pollfd stop{hub_->StopFd(), POLLIN, 0};
+      if (::poll(&stop, 1, ACCEPT_RETRY_MS) != 0) return;
     }
-    return 100;
-  });
-}
-
-BoundedHttpServer::~BoundedHttpServer() { hub_->Shutdown(); }
-
-bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
-  hub_->Adopt(sock);
-  return true;
-}
-
-void BoundedHttpServer::DropCurrentConnection() {
-  if (currentConnection == nullptr) return;
-  currentConnection->dropped = true;
-  ::shutdown(currentConnection->fd, SHUT_RDWR);
+  }
 }
 
 }  // namespace sixths

@@ -1,16 +1,17 @@
-// The development server's HTTP engine: cpp-httplib's parsing and routing, with its own handling of
-// connections so that no client can hold the server. One poller thread waits for every connection
-// until it has sent a whole request head (or drops it when it takes longer than the client timeout);
-// only then does a worker, one of a few started as they are needed, read the body (within its own
-// time limit) and run the handler. Slow or idle clients therefore cost a descriptor, never a worker.
-// DevServer is the one caller.
+// The development server's plain HTTP/1.1 engine, written so that no client can hold the server.
+// One thread accepts; one poller waits for every connection until it has sent a whole request head
+// (or drops it when it takes longer than the client timeout); only then does a worker, one of a few
+// started as they are needed, read the body (within its own time limit) and run the handler. Slow
+// or idle clients therefore cost a descriptor, never a worker. It links no HTTP or TLS library, so
+// the game that embeds the server starts without either. DevServer is the one caller.
 #pragma once
-
-#include <httplib.h>
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <thread>
+
+#include "tools/devserver/DevHttp.h"
 
 namespace sixths {
 
@@ -22,28 +23,32 @@ struct BoundedHttpLimits {
   // make progress.
   std::chrono::milliseconds requestTimeout{10'000};
   // Request bodies longer than this are refused with 413 (before they are sent, when the client
-  // waits for "100 Continue"). A body of unknown length is read up to about twice this, then the
-  // request fails and the connection closes.
+  // waits for "100 Continue"). A chunked body that runs past it fails the request and closes the
+  // connection without a reply.
   std::size_t maxBodyBytes = 1024u * 1024u;
   // Workers started at most; the first starts with the first request.
   std::size_t workers = 4;
 };
 
-class BoundedHttpServer final : public httplib::Server {
+class BoundedHttpServer final : public DevHttpEngine {
  public:
-  explicit BoundedHttpServer(BoundedHttpLimits limits);
+  BoundedHttpServer(BoundedHttpLimits limits, DevHttpHandler handler);
   ~BoundedHttpServer() override;
+  BoundedHttpServer(const BoundedHttpServer&) = delete;
+  BoundedHttpServer& operator=(const BoundedHttpServer&) = delete;
 
-  // For a handler: closes the connection of the request it is answering, so the client gets no reply
-  // at all. Does nothing outside a handler of this server.
-  static void DropCurrentConnection();
+  // Binds, listens with the system's largest backlog and starts the accepting thread (the only
+  // thread started here). Once only.
+  Result<int> Start(const char* host, int port) override;
+  void Stop() override;
 
  private:
   class Hub;
-  // Called by the accept loop (inline, through the task queue below) with each new connection.
-  bool process_and_close_socket(socket_t sock) override;
+  void Accept();
 
   std::unique_ptr<Hub> hub_;
+  int listenFd_ = -1;
+  std::thread acceptor_;
 };
 
 }  // namespace sixths

@@ -1,8 +1,6 @@
 #include "tools/devserver/DevServer.h"
 
 #include <fmt/format.h>
-#include <httplib.h>
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "tools/devserver/BoundedHttpServer.h"
 
@@ -19,17 +18,12 @@ namespace {
 
 // Delays are slept in slices so that Stop() never waits for a long configured delay.
 constexpr std::chrono::milliseconds DELAY_SLICE{5};
-// The HTTPS server (for tests) runs on the library's own pool.
-constexpr std::size_t TLS_THREADS = 4;
-constexpr time_t TLS_KEEP_ALIVE_SECONDS = 2;
-// Entries the server library adds to a request's headers; they are not what the client sent.
-constexpr std::string_view LIBRARY_HEADERS[] = {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
-// Bodies this long or longer go out gzip-compressed to clients that accept it. The server library
-// would pick brotli, whose set-up costs about 0.4 ms a reply; gzip at its fastest level costs little.
+// Bodies this long or longer go out gzip-compressed to clients that accept it (gzip at its fastest
+// level costs little).
 constexpr std::size_t GZIP_MIN_BYTES = 1024;
 
-bool AcceptsGzip(const httplib::Request& request) {
-  return request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+bool AcceptsGzip(const DevHttpRequest& request) {
+  return request.Header("Accept-Encoding").find("gzip") != std::string::npos;
 }
 
 // The body in the gzip format, or nullopt when zlib fails.
@@ -80,82 +74,47 @@ std::string DevServer::DefaultConsentText() {
   return document.dump();
 }
 
-void DevServer::UseTls(std::string certificateFile, std::string keyFile) {
-  certificateFile_ = std::move(certificateFile);
-  keyFile_ = std::move(keyFile);
-}
-
-void DevServer::Route(httplib::Server& server) {
-  const auto route = [this](DevRoute which) {
-    return [this, which](const httplib::Request& request, httplib::Response& response) {
-      Handle(which, request, response);
-    };
-  };
-  server.Get(CONSENT_PATH_KVR, route(DevRoute::ConsentText));
-  server.Get(CONSENT_PATH_DORVEL, route(DevRoute::ConsentText));
-  server.Get(REMOTE_CONFIG_PATH, route(DevRoute::RemoteConfig));
-  server.Post(REMOTE_CONFIG_PATH, route(DevRoute::RemoteConfig));
-  server.Get(VALID_USER_PATH, route(DevRoute::ValidUser));
-  server.Get(R"(/games/.*)", route(DevRoute::Progress));
-  server.Get(LIST_REQUESTS_PATH, [this](const httplib::Request&, httplib::Response& response) { List(false, response); });
-  server.Get(LIST_PROGRESS_PATH, [this](const httplib::Request&, httplib::Response& response) { List(true, response); });
-  server.Get(LIST_REPORTS_PATH, [this](const httplib::Request&, httplib::Response& response) { ListReports(response); });
+void DevServer::Dispatch(const DevHttpRequest& request, DevHttpResponse& response) {
+  const std::string& path = request.path;
+  const bool get = request.method == "GET" || request.method == "HEAD";
+  if (get && (path == CONSENT_PATH_KVR || path == CONSENT_PATH_DORVEL)) return Handle(DevRoute::ConsentText, request, response);
+  if ((get || request.method == "POST") && path == REMOTE_CONFIG_PATH) return Handle(DevRoute::RemoteConfig, request, response);
+  if (get && path == VALID_USER_PATH) return Handle(DevRoute::ValidUser, request, response);
+  if (get && path.starts_with(PROGRESS_PREFIX)) return Handle(DevRoute::Progress, request, response);
+  if (get && path == LIST_REQUESTS_PATH) return List(false, response);
+  if (get && path == LIST_PROGRESS_PATH) return List(true, response);
+  if (get && path == LIST_REPORTS_PATH) return ListReports(response);
+  response.status = 404;
 }
 
 Result<int> DevServer::Start(int port) {
   if (running_) return port_;
-  std::unique_ptr<httplib::Server> server;
-  if (!certificateFile_.empty()) {
-    auto tls = std::make_unique<httplib::SSLServer>(certificateFile_.c_str(), keyFile_.c_str());
-    if (!tls->is_valid()) {
-      return Error{fmt::format("cannot serve HTTPS with the certificate {} and the key {}", certificateFile_, keyFile_)};
-    }
-    // TLS connections take the library's own path: a small pool and its per-read time-outs.
-    tls->new_task_queue = [] { return new httplib::ThreadPool(TLS_THREADS); };
-    tls->set_keep_alive_timeout(TLS_KEEP_ALIVE_SECONDS);
-    tls->set_payload_max_length(limits_.maxBodyBytes);
-    server = std::move(tls);
+  DevHttpHandler handler = [this](const DevHttpRequest& request, DevHttpResponse& response) { Dispatch(request, response); };
+  std::unique_ptr<DevHttpEngine> engine;
+  if (tlsEngine_) {
+    auto made = tlsEngine_(std::move(handler));
+    if (!made) return Error{made.ErrorMessage()};
+    engine = std::move(made).Value();
   } else {
-    server = std::make_unique<BoundedHttpServer>(BoundedHttpLimits{limits_.clientTimeout, limits_.requestTimeout,
-                                                                   limits_.maxBodyBytes, limits_.workers});
+    engine = std::make_unique<BoundedHttpServer>(BoundedHttpLimits{limits_.clientTimeout, limits_.requestTimeout,
+                                                                   limits_.maxBodyBytes, limits_.workers},
+                                                 std::move(handler));
   }
-  // Without it every reply waits for the client's delayed ACK, about 40 ms.
-  server->set_tcp_nodelay(true);
-  Route(*server);
-
-  // The library listens with a backlog of 5, which drops a burst of connections (the client then
-  // waits a second to retry); the socket is noted here so that the backlog can be raised.
-  int listeningSocket = -1;
-  server->set_socket_options([&listeningSocket](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    listeningSocket = sock;
-  });
-  int bound = port == 0 ? server->bind_to_any_port(LOOPBACK) : (server->bind_to_port(LOOPBACK, port) ? port : -1);
-  if (bound <= 0) return Error{fmt::format("could not listen on {}:{}", LOOPBACK, port)};
-  if (listeningSocket >= 0) ::listen(listeningSocket, SOMAXCONN);
-
-  port_ = bound;
   stopping_ = false;
-  listenEnded_ = false;
-  server_ = std::move(server);
+  const auto bound = engine->Start(LOOPBACK, port);
+  if (!bound) return Error{bound.ErrorMessage()};
+  port_ = bound.Value();
+  engine_ = std::move(engine);
   running_ = true;
-  // Connections made before the loop runs wait in the listening socket's backlog.
-  thread_ = std::thread([this, server = server_.get()] {
-    server->listen_after_bind();
-    listenEnded_ = true;
-  });
   return port_;
 }
 
 void DevServer::Stop() {
   if (!running_) return;
+  // Cuts configured delays short, so that the engine's wait for its handlers is brief.
   stopping_ = true;
-  // The library ignores stop() until its loop runs; the loop starts at once, so this wait is short.
-  while (!server_->is_running() && !listenEnded_) std::this_thread::yield();
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
-  server_.reset();
+  engine_->Stop();
+  engine_.reset();
   running_ = false;
 }
 
@@ -269,15 +228,10 @@ void DevServer::Wait(std::chrono::milliseconds delay) const {
   while (!stopping_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(DELAY_SLICE);
 }
 
-void DevServer::Record(DevRoute route, const httplib::Request& request) {
-  DevRequestRecord record{route, request.method, request.target, request.path, {}, {},
+void DevServer::Record(DevRoute route, const DevHttpRequest& request) {
+  DevRequestRecord record{route, request.method, request.target, request.path, request.params, {},
                           request.body.substr(0, limits_.logBodyBytes), request.body.size()};
-  for (const auto& [name, value] : request.params) record.query.emplace(name, value);
-  for (const auto& [name, value] : request.headers) {
-    if (std::find(std::begin(LIBRARY_HEADERS), std::end(LIBRARY_HEADERS), name) == std::end(LIBRARY_HEADERS)) {
-      record.headers.emplace(name, value);
-    }
-  }
+  for (const auto& [name, value] : request.headers) record.headers.emplace(name, value);
   std::lock_guard lock(mutex_);
   ++requestCount_;
   if (limits_.logEntries == 0) return;
@@ -285,7 +239,7 @@ void DevServer::Record(DevRoute route, const httplib::Request& request) {
   requests_.push_back(std::move(record));
 }
 
-void DevServer::Handle(DevRoute route, const httplib::Request& request, httplib::Response& response) {
+void DevServer::Handle(DevRoute route, const DevHttpRequest& request, DevHttpResponse& response) {
   Record(route, request);
   if (echo_) {
     std::printf("%s %s [%s]\n", request.method.c_str(), request.target.c_str(), DevRouteName(route));
@@ -296,46 +250,39 @@ void DevServer::Handle(DevRoute route, const httplib::Request& request, httplib:
   Wait(reply.delay);
 
   // The reward server refuses a valid-user check that does not say whether a tunnel is up.
-  if (route == DevRoute::ValidUser && !request.has_header("vd") && reply.status < 400 && !reply.body) {
+  if (route == DevRoute::ValidUser && !request.HasHeader("vd") && reply.status < 400 && !reply.body) {
     reply.status = 400;
     reply.body = nlohmann::json{{"error", "missing header vd"}}.dump();
   }
 
   if (reply.fault == DevFault::DropConnection) {
-    if (request.ssl != nullptr) {
-      ::shutdown(SSL_get_fd(request.ssl), SHUT_RDWR);
-    } else {
-      BoundedHttpServer::DropCurrentConnection();
-    }
+    response.drop = true;
     return;
   }
 
   if (route == DevRoute::Progress && reply.fault == DevFault::None && reply.status < 400) RecordReport(request);
 
   response.status = reply.status;
-  for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-  if (reply.retryAfterSeconds) response.set_header("Retry-After", std::to_string(*reply.retryAfterSeconds));
+  for (const auto& [name, value] : reply.headers) response.SetHeader(name, value);
+  if (reply.retryAfterSeconds) response.SetHeader("Retry-After", std::to_string(*reply.retryAfterSeconds));
   std::string body = reply.body ? *reply.body : (reply.status >= 400 ? ErrorBody(reply.status) : Document(route));
+  response.contentType = reply.contentType;
   if (reply.fault == DevFault::TruncateBody) {
-    // The head promises the whole body; the provider sends half and fails, which closes the connection.
-    const std::size_t size = std::max<std::size_t>(body.size(), 2);
-    response.set_content_provider(size, reply.contentType,
-                                  [body = std::move(body), size](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                    sink.write(body.data(), std::min(body.size(), size / 2));
-                                    return false;
-                                  });
+    // The head promises the whole body; half of it is sent, then the connection closes.
+    response.truncate = true;
+    response.body = std::move(body);
     return;
   }
-  if (!response.has_header("Content-Encoding") && body.size() >= GZIP_MIN_BYTES && AcceptsGzip(request)) {
+  if (!response.HasHeader("Content-Encoding") && body.size() >= GZIP_MIN_BYTES && AcceptsGzip(request)) {
     if (auto compressed = Gzip(body)) {
       body = std::move(*compressed);
-      response.set_header("Content-Encoding", "gzip");
+      response.SetHeader("Content-Encoding", "gzip");
     }
   }
-  response.set_content(std::move(body), reply.contentType);
+  response.body = std::move(body);
 }
 
-void DevServer::List(bool progressOnly, httplib::Response& response) const {
+void DevServer::List(bool progressOnly, DevHttpResponse& response) const {
   nlohmann::json list = nlohmann::json::array();
   for (const auto& record : Requests()) {
     if (progressOnly && record.route != DevRoute::Progress) continue;
@@ -347,7 +294,8 @@ void DevServer::List(bool progressOnly, httplib::Response& response) const {
     entry["bodyBytes"] = record.bodyBytes;
     list.push_back(std::move(entry));
   }
-  response.set_content(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), JSON_CONTENT_TYPE);
+  response.body = list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  response.contentType = JSON_CONTENT_TYPE;
 }
 
 // The target beside its query's values, decoded, in the order sent.
@@ -361,15 +309,15 @@ static nlohmann::ordered_json ReportEntry(const std::string& target) {
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (pair.empty()) continue;
     const auto equals = pair.find('=');
-    const std::string name = httplib::detail::decode_url(std::string(pair.substr(0, equals)), true);
+    const std::string name = DecodeDevHttpText(pair.substr(0, equals), true);
     const std::string value =
-        equals == std::string_view::npos ? std::string() : httplib::detail::decode_url(std::string(pair.substr(equals + 1)), true);
+        equals == std::string_view::npos ? std::string() : DecodeDevHttpText(pair.substr(equals + 1), true);
     if (!values.contains(name)) values[name] = value;
   }
   return nlohmann::ordered_json{{"target", target}, {"query", std::move(values)}};
 }
 
-void DevServer::RecordReport(const httplib::Request& request) {
+void DevServer::RecordReport(const DevHttpRequest& request) {
   std::lock_guard lock(mutex_);
   if (reportsFile_) {
     const std::string line =
@@ -383,10 +331,11 @@ void DevServer::RecordReport(const httplib::Request& request) {
   reports_.push_back(request.target);
 }
 
-void DevServer::ListReports(httplib::Response& response) const {
+void DevServer::ListReports(DevHttpResponse& response) const {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const std::string& target : AcceptedReports()) list.push_back(ReportEntry(target));
-  response.set_content(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), JSON_CONTENT_TYPE);
+  response.body = list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  response.contentType = JSON_CONTENT_TYPE;
 }
 
 }  // namespace sixths

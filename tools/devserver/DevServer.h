@@ -12,17 +12,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/engine/Result.h"
+#include "tools/devserver/DevHttp.h"
 #include "tools/devserver/DevReply.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace sixths {
 
@@ -81,6 +75,8 @@ class DevServer {
   DevServer& operator=(const DevServer&) = delete;
 
   // Serves HTTPS from the next Start with this certificate chain and private key (PEM files).
+  // Defined in DevServerTls.cpp (library sixths_devserver_tls), so that a program that never serves
+  // HTTPS, such as the game with its embedded server, links no TLS library.
   void UseTls(std::string certificateFile, std::string keyFile);
 
   // Listens on 127.0.0.1:port (0: a free port the system picks) and serves on a background thread.
@@ -137,12 +133,13 @@ class DevServer {
     std::deque<DevReply> queued;
   };
 
-  void Route(httplib::Server& server);
-  void Handle(DevRoute route, const httplib::Request& request, httplib::Response& response);
-  void Record(DevRoute route, const httplib::Request& request);
-  void List(bool progressOnly, httplib::Response& response) const;
-  void RecordReport(const httplib::Request& request);
-  void ListReports(httplib::Response& response) const;
+  // The one handler every engine calls: finds the route and answers it (404 for no route).
+  void Dispatch(const DevHttpRequest& request, DevHttpResponse& response);
+  void Handle(DevRoute route, const DevHttpRequest& request, DevHttpResponse& response);
+  void Record(DevRoute route, const DevHttpRequest& request);
+  void List(bool progressOnly, DevHttpResponse& response) const;
+  void RecordReport(const DevHttpRequest& request);
+  void ListReports(DevHttpResponse& response) const;
   DevReply NextReply(DevRoute route);
   std::string Document(DevRoute route) const;
   void Wait(std::chrono::milliseconds delay) const;
@@ -150,11 +147,11 @@ class DevServer {
   const DevServerLimits limits_;
   std::string certificateFile_;
   std::string keyFile_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  // Set by UseTls; without it Start serves plain HTTP on BoundedHttpServer.
+  DevHttpEngineFactory tlsEngine_;
+  std::unique_ptr<DevHttpEngine> engine_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> listenEnded_{false};
   std::atomic<bool> echo_{false};
   int port_ = 0;
 

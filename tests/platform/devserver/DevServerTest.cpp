@@ -265,6 +265,67 @@ TEST_F(DevserverTest, TransportFaultsFailTheTransfer) {
   EXPECT_EQ(server_.Requests(DevRoute::RemoteConfig).size(), 3u);
 }
 
+// The server's own HTTP engine, byte for byte: what each request gets back, whether the connection
+// stays open, and what reaches the handler.
+TEST(DevserverHttpTest, RawRequestsAreParsedAndAnswered) {
+  struct Row {
+    const char* name;
+    std::string request;
+    const char* replyStart;  // the status line
+    int replies;             // complete replies before the server closes
+    const char* body;        // the recorded body, when a handler ran
+    std::multimap<std::string, std::string> query;
+  };
+  const std::vector<Row> rows = {
+      {"plain get", "GET /remote-config HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK\r\n", 1, "", {}},
+      {"bare line feeds", "GET /remote-config HTTP/1.1\nHost: x\nConnection: close\n\n", "HTTP/1.1 200 OK\r\n", 1, "", {}},
+      {"unknown path", "GET /nowhere HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 404 Not Found\r\n", 1, nullptr, {}},
+      {"wrong method", "DELETE /remote-config HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 404 ", 1, nullptr, {}},
+      {"not a request line", "HELLO\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n", 1, nullptr, {}},
+      {"other protocol", "GET /remote-config HTTP/2.0\r\n\r\n", "HTTP/1.1 400 ", 1, nullptr, {}},
+      {"header without colon", "GET /remote-config HTTP/1.1\r\nHost x\r\n\r\n", "HTTP/1.1 400 ", 1, nullptr, {}},
+      {"bad length", "POST /remote-config HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", "HTTP/1.1 400 ", 1, nullptr, {}},
+      {"sized body", "POST /remote-config HTTP/1.1\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello",
+       "HTTP/1.1 200 ", 1, "hello", {}},
+      {"chunked body",
+       "POST /remote-config HTTP/1.1\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+       "3\r\nabc\r\n2;ext=1\r\nde\r\n0\r\nTrailer: x\r\n\r\n",
+       "HTTP/1.1 200 ", 1, "abcde", {}},
+      {"decoded query", "GET /games/progress?game_id=a%20b&score=1+2&flag HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 ", 1, "", {{"flag", ""}, {"game_id", "a b"}, {"score", "1 2"}}},
+      {"HTTP/1.0 closes", "GET /remote-config HTTP/1.0\r\n\r\n", "HTTP/1.1 200 ", 1, "", {}},
+      // Two requests in one write: both answered in order on the kept-alive connection.
+      {"pipelined", "GET /remote-config HTTP/1.1\r\n\r\nGET /remote-config HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 ", 2, "", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DevServer server;
+    ASSERT_TRUE(server.Start(0).Ok());
+    RawClient client(server.Port());
+    ASSERT_TRUE(client.Connected());
+    client.Send(row.request);
+    std::string reply;
+    EXPECT_TRUE(client.ClosedWithin(std::chrono::seconds(5), &reply)) << reply;
+    EXPECT_TRUE(reply.starts_with(row.replyStart)) << reply;
+    int replies = 0;
+    for (std::size_t at = reply.find("HTTP/1.1 "); at != std::string::npos; at = reply.find("HTTP/1.1 ", at + 1)) ++replies;
+    EXPECT_EQ(replies, row.replies) << reply;
+    EXPECT_NE(reply.find("Connection: close\r\n"), std::string::npos) << reply;
+    const auto requests = server.Requests();
+    if (row.body == nullptr) {
+      EXPECT_TRUE(requests.empty());
+      continue;
+    }
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(row.replies));
+    EXPECT_EQ(requests.back().body, row.body);
+    if (!row.query.empty()) {
+      EXPECT_EQ(requests.back().path, "/games/progress");
+      EXPECT_EQ(requests.back().query, row.query);
+    }
+  }
+}
+
 TEST(DevserverTemplateTest, ResolvesConditionsInTheTemplatesOrder) {
   const std::string exported = R"({
     "conditions": [
