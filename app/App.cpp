@@ -198,9 +198,12 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
     // waits (after the network's own step) for the reports it sent, so the handlers queue their work
     // for this frame's drain and the same seed gives the same ad log.
     std::weak_ptr<DesktopMediationSdk> weak = mediation;
-    Engine::AddPollHook([weak] {
-      if (auto sdk = weak.lock()) sdk->Drain();
-    });
+    // Due never by itself: the SDK's own hook asks for the frames in which reports go out.
+    Engine::AddPollHook(
+        [weak] {
+          if (auto sdk = weak.lock()) sdk->Drain();
+        },
+        [] { return FrameDue::Never(); });
   }
   IApplicationInfo::Install(std::make_shared<FixedApplicationInfo>(settings.application.companyName));
   IFacebookSdk::Install(std::make_shared<DesktopFacebookSdk>(DataDirectory::Get(), settings.sdk.facebook.Options()));
@@ -250,7 +253,13 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
   const auto timeIsUp = [&] {
     return options_.seconds && Time::unscaledTimeAsDouble() + frameStep / 2 >= *options_.seconds;
   };
+  const bool skipIdle = manualClock && settings.runtime.skipIdleFrames;
+  const auto endsBefore = [&](double unscaledTime) {
+    return options_.seconds && unscaledTime + frameStep / 2 >= *options_.seconds;
+  };
   while (!timeIsUp() && !Application::quitRequested() && !QuitSignals::Received()) {
+    // At most a second's frames at a time, so that a signal is still seen promptly.
+    if (skipIdle) Engine::SkipIdleFrames(static_cast<long>(1.0 / frameStep) + 1, endsBefore);
     session->RunFrame();
   }
 

@@ -48,6 +48,10 @@ void NativePopupView::BuildCanvas(float referenceWidth, float referenceHeight) {
   canvas_ = root;
 }
 
+FrameDue NativePopupView::UpdateDue() const {
+  return popups_->Revision() == shownRevision_ ? FrameDue::Never() : FrameDue::Now();
+}
+
 void NativePopupView::Update() {
   if (popups_->Revision() == shownRevision_) return;
   shownRevision_ = popups_->Revision();

@@ -28,6 +28,7 @@ class NativePopupView : public Behaviour {
 
  protected:
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  private:
   void Rebuild();

@@ -137,17 +137,29 @@ Result<void> NetworkServices::StartEmbedded(const EmbeddedServerRecord& record,
   return {};
 }
 
-void NetworkServices::AttachToFrameLoop(bool manualClock) {
+void NetworkServices::AttachToFrameLoop(bool manualClock, bool waitForAnswers) {
   if (!announcement_.empty()) Debug::Log(announcement_);
   HttpClient* client = client_.get();
   SdkWorker* firebase = firebaseWorker_.get();
-  Engine::AddPollHook([client, firebase, manualClock] {
-    if (manualClock) {
-      if (client->Pending() > 0) client->WaitForResults(MANUAL_CLOCK_IO_WAIT);
-      if (firebase->Busy()) firebase->WaitIdle(MANUAL_CLOCK_IO_WAIT);
-    }
-    client->Poll();
-  });
+  const bool waitAll = manualClock && waitForAnswers;
+  Engine::AddPollHook(
+      [client, firebase, manualClock, waitAll] {
+        if (waitAll) {
+          // The Firebase jobs first: a fetch they run may be what the client waits for.
+          if (firebase->Busy() && !firebase->WaitIdle(SIMULATION_IO_LIMIT)) {
+            Debug::LogError("Network: the Firebase stand-ins did not finish their work in time; the frame goes on");
+          }
+          if (client->Pending() > 0 && !client->WaitForAllResults(SIMULATION_IO_LIMIT)) {
+            Debug::LogError("Network: requests still unanswered after the wait; the frame goes on");
+          }
+        } else if (manualClock) {
+          if (client->Pending() > 0) client->WaitForResults(MANUAL_CLOCK_IO_WAIT);
+          if (firebase->Busy()) firebase->WaitIdle(MANUAL_CLOCK_IO_WAIT);
+        }
+        client->Poll();
+      },
+      // Work on its way needs every frame; none, none at all.
+      [client, firebase] { return client->Pending() > 0 || firebase->Busy() ? FrameDue::Now() : FrameDue::Never(); });
 }
 
 NetworkServices::~NetworkServices() {

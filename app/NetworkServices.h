@@ -31,10 +31,16 @@ class NetworkServices {
   // replies keep pace with a simulation that runs many frames per real millisecond.
   static constexpr std::chrono::microseconds MANUAL_CLOCK_IO_WAIT{1000};
 
+  // How long a frame on a manual clock waits for a simulated player's outstanding requests and
+  // Firebase jobs before it gives up on them (and logs it): never, for a reachable server.
+  static constexpr std::chrono::seconds SIMULATION_IO_LIMIT{30};
+
   // Polls the HTTP client once per frame (Engine::Reset removes the hook). With `manualClock`, a frame
-  // with network or SDK work outstanding first waits up to MANUAL_CLOCK_IO_WAIT for it. Logs where
-  // the embedded server listens (or that it is down).
-  void AttachToFrameLoop(bool manualClock);
+  // with network or SDK work outstanding first waits up to MANUAL_CLOCK_IO_WAIT for it; with
+  // `waitForAnswers` as well, until all of it is done, so that the clock stands still while a request
+  // is out and every reply lands at the same game time on every run. Logs where the embedded server
+  // listens (or that it is down).
+  void AttachToFrameLoop(bool manualClock, bool waitForAnswers = false);
 
   [[nodiscard]] HttpClient& client() { return *client_; }
   // The embedded server, or nullptr when disabled or down.

@@ -21,6 +21,7 @@ class SaveFailureNotice : public Behaviour {
 
  protected:
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 };
 
 }  // namespace sixths

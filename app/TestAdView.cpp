@@ -91,6 +91,18 @@ void TestAdView::BuildCanvas(float referenceWidth, float referenceHeight) {
   canvas_ = root;
 }
 
+FrameDue TestAdView::UpdateDue() const {
+  const std::shared_ptr<DesktopMediationSdk> sdk = Sdk();
+  if (!sdk) return FrameDue::Never();
+  // A show waiting for its ad, or an ad on screen with its countdown, needs every frame.
+  if (pendingShow_) return FrameDue::Now();
+  const AdSimulationState state = sdk->State();
+  if (state.fullscreen || state.fullscreen.has_value() != pausedForAd_) return FrameDue::Now();
+  std::string key = LookKey(state);
+  if (!state.banners.empty()) key += fmt::format("H{:.2f}", BannerUnits());
+  return key == shownKey_ ? FrameDue::Never() : FrameDue::Now();
+}
+
 void TestAdView::Update() {
   const std::shared_ptr<DesktopMediationSdk> sdk = Sdk();
   if (!sdk) return;

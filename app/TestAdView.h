@@ -37,6 +37,7 @@ class TestAdView : public Behaviour {
 
  protected:
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
   void OnDestroy() override;
 
  private:

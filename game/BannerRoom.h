@@ -4,6 +4,8 @@
 // screen back).
 #pragma once
 
+#include <optional>
+
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
 
@@ -24,8 +26,15 @@ class BannerRoom : public Behaviour {
  protected:
   void Start() override;
   void LateUpdate() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  private:
+  // The view's size and height for the banner now; nothing without a camera or a screen.
+  struct View {
+    float size;
+    float y;
+  };
+  [[nodiscard]] std::optional<View> Wanted() const;
   float baseSize_ = 0.f;
   float baseY_ = 0.f;
 };

@@ -10,6 +10,16 @@ float CanvasRefiner::ReferenceHeight(float w) {
   return WIDE_HEIGHT + (w - WIDE_VIEW) * (WIDE_HEIGHT - NARROW_HEIGHT) / (WIDE_VIEW - NARROW_VIEW);
 }
 
+FrameDue CanvasRefiner::UpdateDue() const {
+  const CanvasScaler* scaler = canvasScaler.Get();
+  const Camera* camera = camera_.Get();
+  // A camera to look up again is a scan: left to the next Update.
+  if (camera == nullptr || !camera->isActiveAndEnabled()) return FrameDue::Now();
+  if (scaler == nullptr) return FrameDue::Never();
+  const float height = ReferenceHeight(camera->orthographicSize * camera->aspect());
+  return scaler->referenceResolution().y != height ? FrameDue::Now() : FrameDue::Never();
+}
+
 void CanvasRefiner::Update() {
   CanvasScaler* scaler = canvasScaler.Get();
   const Camera* camera = camera_.Get();

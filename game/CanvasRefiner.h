@@ -27,6 +27,7 @@ class CanvasRefiner : public Behaviour {
 
  protected:
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  private:
   // The main camera found last; looked up again (a scan of every object) only once it is gone or

@@ -53,6 +53,9 @@ void ExplosionEffect::Start() {
   Animate(0.f);
 }
 
+// Without parts the burst only counts its time, which nothing reads but the parts' animation.
+FrameDue ExplosionEffect::UpdateDue() const { return buildsParts_ ? FrameDue::Now() : FrameDue::Never(); }
+
 void ExplosionEffect::Update() {
   elapsed_ += Time::deltaTime();
   if (!buildsParts_) return;

@@ -45,6 +45,7 @@ class ExplosionEffect : public Behaviour {
  protected:
   void Start() override;
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  private:
   void Animate(float t);

@@ -81,6 +81,9 @@ void MainController::Start() {
   Invoke([this] { LayOutBoard(); }, LAYOUT_DELAY);
 }
 
+// Reads keys only: a frame with a key press is due through the input that brings it.
+FrameDue MainController::UpdateDue() const { return FrameDue::Never(); }
+
 void MainController::Update() {
   if (developerKeys) {
     if (Input::GetKeyDown(KeyCode::O)) OutofMove();

@@ -263,6 +263,7 @@ class MainController : public Behaviour {
   void Awake() override;
   void Start() override;
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 

@@ -64,15 +64,19 @@ void SafeZoneMover::Start() {
   Coroutines::ActionDelayed([self] { if (self) self->Align(); }, REFIT_DELAY_SECOND);
 }
 
-void SafeZoneMover::LateUpdate() {
-  if (r.Get() == nullptr) return;
+bool SafeZoneMover::NeedsAlign() const {
+  if (r.Get() == nullptr) return false;
   const ScreenState screen = ScreenState::Current();
-  if (screen.width != fittedScreen_.width || screen.height != fittedScreen_.height ||
-      screen.orientation != fittedScreen_.orientation || !(screen.safeArea == fittedScreen_.safeArea) ||
-      CanvasHeight() != fittedCanvasHeight_) {
-    Align();
-  }
+  return screen.width != fittedScreen_.width || screen.height != fittedScreen_.height ||
+         screen.orientation != fittedScreen_.orientation || !(screen.safeArea == fittedScreen_.safeArea) ||
+         CanvasHeight() != fittedCanvasHeight_;
 }
+
+void SafeZoneMover::LateUpdate() {
+  if (NeedsAlign()) Align();
+}
+
+FrameDue SafeZoneMover::UpdateDue() const { return NeedsAlign() ? FrameDue::Now() : FrameDue::Never(); }
 
 float SafeZoneMover::CanvasHeight() const {
   const RectTransform* canvas = canv.Get();

@@ -63,10 +63,13 @@ class SafeZoneMover : public Behaviour {
   void Awake() override;
   void Start() override;
   void LateUpdate() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  private:
   // What the last fit was computed from.
   [[nodiscard]] float CanvasHeight() const;
+  // The screen or the canvas changed since the last fit.
+  [[nodiscard]] bool NeedsAlign() const;
   ScreenState fittedScreen_;
   float fittedCanvasHeight_ = -1.f;
 };

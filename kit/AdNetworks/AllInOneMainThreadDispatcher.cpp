@@ -56,6 +56,11 @@ void AllInOneMainThreadDispatcher::Awake() {
   Object::DontDestroyOnLoad(gameObject());
 }
 
+FrameDue AllInOneMainThreadDispatcher::UpdateDue() const {
+  std::lock_guard lock(_executionQueueLock);
+  return _executionQueue.empty() ? FrameDue::Never() : FrameDue::Now();
+}
+
 void AllInOneMainThreadDispatcher::Update() {
   // The lock guards the queue only: a queued action that subscribes to (or unsubscribes from) an SDK
   // report while the SDK's thread raises it and waits here to enqueue would otherwise deadlock. Work

@@ -41,6 +41,7 @@ class AllInOneMainThreadDispatcher : public Behaviour {
  protected:
   void Awake() override;
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
   void OnDestroy() override;
 
  private:

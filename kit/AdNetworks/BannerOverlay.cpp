@@ -1,5 +1,7 @@
 #include "kit/AdNetworks/BannerOverlay.h"
 
+#include "platform/engine/RoutineScheduler.h"
+
 #include "kit/AdNetworks/AdNetworksManager.h"
 #include "kit/AdNetworks/BannerAdUnit.h"
 #include "platform/engine/Debug.h"
@@ -59,20 +61,27 @@ void BannerOverlay::Create() {
   rect->SetAnchoredPosition({0.f, 0.f});
 }
 
-void BannerOverlay::Update() {
-  timer += Time::deltaTime();
-  if (timer < CHECK_SECONDS) return;
-  timer = 0.f;
-  GameObject* panel = _panel.Get();
-  if (panel == nullptr) return;
+std::optional<bool> BannerOverlay::WantedVisible() const {
+  if (_panel.Get() == nullptr) return std::nullopt;
   AdNetworksManager* manager = AdNetworksManager::Existing();
-  if (manager == nullptr) return;
-  if (!manager->IsShowBannerOverlayAlways()) {
-    const bool showing = manager->IsBannerShowing();
-    if (panel->activeSelf() != showing) panel->SetActive(showing);
-  } else if (!panel->activeSelf()) {
-    panel->SetActive(true);
-  }
+  if (manager == nullptr) return std::nullopt;
+  return manager->IsShowBannerOverlayAlways() || manager->IsBannerShowing();
+}
+
+void BannerOverlay::Update() {
+  const double now = Time::timeAsDouble();
+  if (nextCheckAt_ < 0.0) nextCheckAt_ = now + CHECK_SECONDS;
+  if (now + RoutineScheduler::TIME_EPSILON < nextCheckAt_) return;
+  while (nextCheckAt_ <= now + RoutineScheduler::TIME_EPSILON) nextCheckAt_ += CHECK_SECONDS;
+  const std::optional<bool> visible = WantedVisible();
+  if (visible && _panel->activeSelf() != *visible) _panel->SetActive(*visible);
+}
+
+FrameDue BannerOverlay::UpdateDue() const {
+  // The first Update sets the grid.
+  if (nextCheckAt_ < 0.0) return FrameDue::Now();
+  const std::optional<bool> visible = WantedVisible();
+  return visible && _panel->activeSelf() != *visible ? FrameDue::AtGameTime(nextCheckAt_) : FrameDue::Never();
 }
 
 }  // namespace sixths

@@ -4,6 +4,8 @@
 // the strip in step with the banner's visibility, checked every CHECK_SECONDS of game time.
 #pragma once
 
+#include <optional>
+
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
@@ -29,8 +31,6 @@ class BannerOverlay : public Behaviour {
 
   // The overlay canvas, built once the ads manager is initialised.
   Ref<GameObject> _panel;
-  // Game seconds since the last visibility check.
-  float timer = 0.f;
 
   // The banner's height in pixels from the screen's dots per inch.
   [[nodiscard]] static float BannerHeight();
@@ -38,8 +38,14 @@ class BannerOverlay : public Behaviour {
  protected:
   void Start() override;
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  private:
+  // The panel's visibility the next check will set; nothing when it has no panel or no manager.
+  [[nodiscard]] std::optional<bool> WantedVisible() const;
+  // The game time of the next visibility check: every CHECK_SECONDS from the first Update, on a grid
+  // that does not depend on which frames ran.
+  double nextCheckAt_ = -1.0;
   Routine WaitForAds();
   void Create();
 };

@@ -180,6 +180,8 @@ void LoadingScreenPopup::EndShow() {
   SetState(false);
 }
 
+FrameDue LoadingScreenPopup::UpdateDue() const { return State() ? FrameDue::Now() : FrameDue::Never(); }
+
 void LoadingScreenPopup::Update() {
   if (!State()) return;
   if (TimeSinceShowed() > std::max(_timeToShow, CountdownDuration()) + SAFETY_MARGIN) EndShow();

@@ -65,6 +65,7 @@ class LoadingScreenPopup : public Behaviour {
  protected:
   void Awake() override;
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
   void OnDestroy() override;
 
  private:

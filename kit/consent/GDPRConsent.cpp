@@ -117,6 +117,12 @@ void GDPRConsent::_GetConsent() {
   }
 }
 
+FrameDue GDPRConsent::UpdateDue() const {
+  if (sdkReported_ || !sdkReport_) return FrameDue::Never();
+  std::lock_guard lock(sdkReport_->mutex);
+  return sdkReport_->configuration ? FrameDue::Now() : FrameDue::Never();
+}
+
 void GDPRConsent::Update() {
   if (sdkReported_ || !sdkReport_) return;
   std::optional<SdkConfiguration> configuration;

@@ -107,6 +107,7 @@ class GDPRConsent : public SingletonMono<GDPRConsent> {
   void AwakeSingleton() override;
   void Start() override;
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
   void OnDestroy() override;
 
  private:

@@ -1,5 +1,7 @@
 #include "kit/consent/VpnCheckerController.h"
 
+#include "platform/engine/RoutineScheduler.h"
+
 #include <nlohmann/json.hpp>
 
 #include "kit/consent/GAIDGetter.h"
@@ -91,16 +93,25 @@ void VpnCheckerController::Start() {
   Invoke([this] { Check(); }, START_CHECK_DELAY);
 }
 
+bool VpnCheckerController::CheckWanted() const {
+  return !_isTestPassed && !MobileNativePopupsController::isShowingNow() && !isRetrievingData && !_isRetryPending;
+}
+
 void VpnCheckerController::Update() {
-  if (!_isTestPassed && !MobileNativePopupsController::isShowingNow() && !isRetrievingData && !_isRetryPending &&
-      Time::time() > FRAME_CHECK_AFTER) {
-    Check();
-  }
-  _updTimer += Time::deltaTime();
-  if (_updTimer >= OVERLAY_SYNC_PERIOD) {
-    _updTimer = 0.f;
-    if (_panel && _targetState != !_isTestPassed) SetOverlayState(!_isTestPassed);
-  }
+  if (CheckWanted() && Time::time() > FRAME_CHECK_AFTER) Check();
+  const double now = Time::timeAsDouble();
+  if (_nextSyncAt < 0.0) _nextSyncAt = now + OVERLAY_SYNC_PERIOD;
+  if (now + RoutineScheduler::TIME_EPSILON < _nextSyncAt) return;
+  while (_nextSyncAt <= now + RoutineScheduler::TIME_EPSILON) _nextSyncAt += OVERLAY_SYNC_PERIOD;
+  if (_panel && _targetState != !_isTestPassed) SetOverlayState(!_isTestPassed);
+}
+
+FrameDue VpnCheckerController::UpdateDue() const {
+  if (_nextSyncAt < 0.0) return FrameDue::Now();
+  FrameDue due = FrameDue::Never();
+  if (CheckWanted()) due.Merge(Time::time() > FRAME_CHECK_AFTER ? FrameDue::Now() : FrameDue::AtGameTime(FRAME_CHECK_AFTER));
+  if (_panel && _targetState != !_isTestPassed) due.Merge(FrameDue::AtGameTime(_nextSyncAt));
+  return due;
 }
 
 void VpnCheckerController::OnApplicationFocus(bool focused) {

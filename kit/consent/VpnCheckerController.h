@@ -92,6 +92,7 @@ class VpnCheckerController : public SingletonMono<VpnCheckerController> {
   void AwakeSingleton() override;
   void Start() override;
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
   void OnApplicationFocus(bool focused) override;
 
  private:
@@ -111,7 +112,11 @@ class VpnCheckerController : public SingletonMono<VpnCheckerController> {
   Coroutine _transition;
   bool _targetState = false;
   bool _isTestPassed = false;
-  float _updTimer = 0.f;
+  // The game time of the next overlay sync: every OVERLAY_SYNC_PERIOD from the first Update, on a
+  // grid that does not depend on which frames ran.
+  double _nextSyncAt = -1.0;
+  // The per-frame check would run now, the time aside.
+  [[nodiscard]] bool CheckWanted() const;
   std::string _requestUri;
   // A tunnel test is waiting in the advertising-id queue.
   bool _isTestQueued = false;

@@ -13,6 +13,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Coroutine.h"
+#include "platform/engine/FrameDue.h"
 #include "platform/engine/Routine.h"
 
 namespace sixths {
@@ -42,6 +43,12 @@ class Behaviour : public Component {
   // Registers a handler for GameObject::SendMessage(method, text). A second registration under the
   // same name replaces the first.
   void RegisterMessage(std::string method, std::function<void(std::string_view)> handler);
+
+  // When this behaviour's Update or LateUpdate next has something to do, asked between frames by
+  // idle skipping (Engine::SkipIdleFrames). The default, every frame, is always right; a behaviour
+  // that only reacts to a change it can see now, or to a time it knows, says so, and the frames in
+  // between may be skipped. Only asked of behaviours whose class has an Update or LateUpdate.
+  [[nodiscard]] virtual FrameDue UpdateDue() const { return FrameDue::Now(); }
 
  protected:
   Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}

@@ -2,6 +2,8 @@
 // ManualClock, so that minutes of play pass in milliseconds and every run is repeatable.
 #pragma once
 
+#include <optional>
+
 namespace sixths {
 
 class Clock {
@@ -11,6 +13,8 @@ class Clock {
   virtual double Tick() = 0;
   // The reading now, without moving to another frame.
   [[nodiscard]] virtual double Now() const = 0;
+  // What the next Tick will read, for a clock that knows it in advance (idle skipping looks ahead).
+  [[nodiscard]] virtual std::optional<double> NextReading() const { return std::nullopt; }
 };
 
 }  // namespace sixths

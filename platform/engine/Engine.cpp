@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,15 @@ namespace {
 struct State {
   bool inFrame = false;
   Engine::Hook input;
-  std::vector<std::pair<std::uint64_t, Engine::Hook>> polls;
+  Engine::DueHook inputDue;
+  struct Poll {
+    std::uint64_t id;
+    Engine::Hook hook;
+    Engine::DueHook due;
+  };
+  std::vector<Poll> polls;
   std::uint64_t nextPollId = 1;
+  long long framesSkipped = 0;
 };
 
 State& S() {
@@ -60,7 +68,7 @@ void Engine::Step() {
     if (s.input) GuardEntry("Engine.InputHook", s.input);
     // 3. Main-thread polls: results that worker threads handed over (HTTP replies and the like).
     for (std::size_t i = 0; i < s.polls.size(); ++i) {
-      auto hook = s.polls[i].second;  // a copy: the hook may remove itself
+      auto hook = s.polls[i].hook;  // a copy: the hook may remove itself
       if (hook) GuardEntry("Engine.PollHook", hook);
     }
     // 4. Start, once, for every behaviour enabled since the last frame, before its first Update.
@@ -85,7 +93,7 @@ void Engine::Step() {
   SceneManager::RunPendingLoad();
   World::FlushDestroyQueue();
   World::Compact();
-  std::erase_if(s.polls, [](const auto& entry) { return !entry.second; });
+  std::erase_if(s.polls, [](const auto& entry) { return !entry.hook; });
 }
 
 bool Engine::InFrame() { return S().inFrame; }
@@ -102,7 +110,9 @@ void Engine::Reset() {
   Application::Reset();
   Random::InitState(Random::DEFAULT_SEED);
   s.input = nullptr;
+  s.inputDue = nullptr;
   s.polls.clear();
+  s.framesSkipped = 0;
   s.inFrame = false;
   // Walked by index with the lock released around each call, so a hook may register another.
   for (std::size_t i = 0;; ++i) {
@@ -120,27 +130,71 @@ void Engine::UseClock(std::unique_ptr<Clock> clock) { Time::UseClock(std::move(c
 
 ManualClock* Engine::manualClock() { return dynamic_cast<ManualClock*>(&Time::clock()); }
 
-void Engine::SetInputHook(Hook hook) {
+void Engine::SetInputHook(Hook hook, DueHook due) {
   SIXTHS_ASSERT_MAIN_THREAD();
   S().input = std::move(hook);
+  S().inputDue = std::move(due);
 }
 
-std::uint64_t Engine::AddPollHook(Hook hook) {
+std::uint64_t Engine::AddPollHook(Hook hook, DueHook due) {
   SIXTHS_ASSERT_MAIN_THREAD();
   const std::uint64_t id = S().nextPollId++;
-  S().polls.emplace_back(id, std::move(hook));
+  S().polls.push_back({id, std::move(hook), std::move(due)});
   return id;
 }
 
 void Engine::RemovePollHook(std::uint64_t id) {
   SIXTHS_ASSERT_MAIN_THREAD();
   auto& polls = S().polls;
-  for (auto& [hookId, hook] : polls) {
+  for (auto& poll : polls) {
     // Cleared in place, erased below only when not inside the poll loop's own walk.
-    if (hookId == id) hook = nullptr;
+    if (poll.id == id) {
+      poll.hook = nullptr;
+      poll.due = nullptr;
+    }
   }
-  if (!S().inFrame) std::erase_if(polls, [](const auto& entry) { return !entry.second; });
+  if (!S().inFrame) std::erase_if(polls, [](const auto& entry) { return !entry.hook; });
 }
+
+FrameDue Engine::NextDue() {
+  SIXTHS_ASSERT_MAIN_THREAD();
+  const State& s = S();
+  // The cheap answers first: most busy frames are found due by a running tween or a routine.
+  if (TweenManager::AnyActive() || SceneManager::loadPending()) return FrameDue::Now();
+  FrameDue due = FrameDue::Never();
+  RoutineScheduler::MergeNextDue(due);
+  if (due.IsNow()) return due;
+  if (s.input) {
+    due.Merge(s.inputDue ? s.inputDue() : FrameDue::Now());
+    if (due.IsNow()) return due;
+  }
+  for (const auto& poll : s.polls) {
+    if (!poll.hook) continue;
+    due.Merge(poll.due ? poll.due() : FrameDue::Now());
+    if (due.IsNow()) return due;
+  }
+  World::MergeNextDue(due);
+  return due;
+}
+
+long Engine::SkipIdleFrames(long maxFrames, const std::function<bool(double)>& stopBefore) {
+  SIXTHS_ASSERT_MAIN_THREAD();
+  if (maxFrames <= 0 || S().inFrame || Application::quitRequested()) return 0;
+  const FrameDue due = NextDue();
+  if (due.IsNow()) return 0;
+  long skipped = 0;
+  while (skipped < maxFrames) {
+    const std::optional<Time::Readings> next = Time::PeekNextFrame();
+    if (!next || due.ReachedBy(next->game, next->unscaled, next->real)) break;
+    if (stopBefore && stopBefore(next->unscaled)) break;
+    Time::BeginFrame();
+    ++skipped;
+  }
+  S().framesSkipped += skipped;
+  return skipped;
+}
+
+long long Engine::framesSkipped() { return S().framesSkipped; }
 
 void Engine::AddResetHook(Hook hook) {
   std::lock_guard lock(ResetHooks().mutex);

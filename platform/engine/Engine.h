@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/engine/Clock.h"
+#include "platform/engine/FrameDue.h"
 
 namespace sixths {
 
@@ -17,6 +18,8 @@ class ManualClock;
 class Engine {
  public:
   using Hook = std::function<void()>;
+  // When a hook next has work (idle skipping); a hook registered without one is due every frame.
+  using DueHook = std::function<FrameDue()>;
 
   // Runs one frame.
   static void Step();
@@ -34,15 +37,28 @@ class Engine {
   [[nodiscard]] static ManualClock* manualClock();
 
   // Called once per frame right after the clock moves: the window or script layer delivers input.
-  static void SetInputHook(Hook hook);
+  static void SetInputHook(Hook hook, DueHook due = nullptr);
   // Functions polled once per frame after input (worker results handed to the main thread). The id
   // removes one; Reset removes all.
-  static std::uint64_t AddPollHook(Hook hook);
+  static std::uint64_t AddPollHook(Hook hook, DueHook due = nullptr);
   static void RemovePollHook(std::uint64_t id);
   // Functions that reset a subsystem's static state (singleton registrations and the like); they run
   // at the end of every Reset (on the main thread, like Reset) and stay registered. Unlike the other
   // engine calls this one is safe from any thread: services made on first use may live on a worker.
   static void AddResetHook(Hook hook);
+
+  // --- Idle skipping (headless runs on the manual clock)
+  // When the next frame with anything to do is due: input and poll hooks, Starts, routines, tweens
+  // (running ones: the next frame), delayed destroys and the frame-phase behaviours. Between frames.
+  [[nodiscard]] static FrameDue NextDue();
+  // Moves the clock over the coming frames in which nothing is due, without running them: each one
+  // counts as a frame (Time's readings and frame count move exactly as Step would move them), but
+  // no phase runs. Stops before the first due frame, after `maxFrames`, or before a frame for which
+  // `stopBefore` (given the frame's unscaled time) says the run ends. Returns the frames skipped;
+  // 0 on a clock that cannot look ahead. The next Step runs the due frame.
+  static long SkipIdleFrames(long maxFrames, const std::function<bool(double unscaledTime)>& stopBefore = nullptr);
+  // Frames skipped by SkipIdleFrames since the last Reset.
+  [[nodiscard]] static long long framesSkipped();
 };
 
 }  // namespace sixths

@@ -5,7 +5,7 @@
 namespace sixths {
 
 double ManualClock::Tick() {
-  now_ += step_ + pending_;
+  now_ = now_ + (step_ + pending_);
   pending_ = 0.0;
   return now_;
 }

@@ -15,6 +15,8 @@ class ManualClock final : public Clock {
 
   double Tick() override;
   [[nodiscard]] double Now() const override { return now_; }
+  // The same arithmetic as Tick, so the look-ahead reads exactly what the tick will.
+  [[nodiscard]] std::optional<double> NextReading() const override { return now_ + (step_ + pending_); }
 
   [[nodiscard]] double step() const { return step_; }
   // A step that is not positive is refused with an error line.

@@ -178,6 +178,39 @@ void RoutineScheduler::ResumeWaiting() {
   order_.resize(kept);
 }
 
+void RoutineScheduler::MergeNextDue(FrameDue& due) {
+  if (!endOfFrame_.empty()) {
+    due = FrameDue::Now();
+    return;
+  }
+  for (const Entry& entry : order_) {
+    if (!entry.Current()) continue;
+    const Task& task = *entry.task;
+    switch (task.wait.kind) {
+      case WaitKind::None:
+        break;
+      case WaitKind::GameTime:
+        due.Merge(FrameDue::AtGameTime(task.wait.until));
+        break;
+      case WaitKind::RealTime:
+        due.Merge(FrameDue::AtRealTime(task.wait.until));
+        break;
+      case WaitKind::Routine:
+        // The awaited routine's own wait decides while it runs; once it has ended, the next frame.
+        if (!IsRunning(task.wait.awaited)) due = FrameDue::Now();
+        break;
+      // A condition may read anything, the clock included: asked every frame.
+      case WaitKind::Until:
+      case WaitKind::While:
+      case WaitKind::NextFrame:
+      case WaitKind::EndOfFrame:
+        due = FrameDue::Now();
+        break;
+    }
+    if (due.IsNow()) return;
+  }
+}
+
 void RoutineScheduler::ResumeEndOfFrame() {
   if (endOfFrame_.empty()) return;
   const int frame = Time::frameCount();

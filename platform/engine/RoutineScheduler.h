@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/Coroutine.h"
+#include "platform/engine/FrameDue.h"
 #include "platform/engine/ObjectId.h"
 #include "platform/engine/Routine.h"
 
@@ -32,6 +33,8 @@ class RoutineScheduler {
   // Frame phases.
   static void ResumeWaiting();
   static void ResumeEndOfFrame();
+  // Between frames: when the next routine may resume, merged into `due` (a condition is asked now).
+  static void MergeNextDue(FrameDue& due);
   // Destroys every routine (Engine::Reset).
   static void Clear();
   [[nodiscard]] static std::size_t RunningCount() { return live_; }

@@ -52,6 +52,16 @@ void Time::BeginFrame() {
   ++frameCount_;
 }
 
+std::optional<Time::Readings> Time::PeekNextFrame() {
+  const std::optional<double> reading = clock().NextReading();
+  if (!reading) return std::nullopt;
+  // Step for step what BeginFrame computes, so that the values match to the last bit.
+  const double raw = std::max(0.0, *reading - lastReading_);
+  const float unscaledDelta = static_cast<float>(std::min(raw, static_cast<double>(maximumDeltaTime_)));
+  const float delta = unscaledDelta * timeScale_;
+  return Readings{time_ + delta, unscaledTime_ + unscaledDelta, *reading - clockStart_};
+}
+
 void Time::Reset() {
   timeScale_ = 1.f;
   maximumDeltaTime_ = MAXIMUM_DELTA_TIME_DEFAULT;

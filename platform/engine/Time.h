@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/engine/Clock.h"
 
@@ -40,6 +41,14 @@ class Time {
   static void UseClock(std::unique_ptr<Clock> clock);
   [[nodiscard]] static Clock& clock();
   static void BeginFrame();
+  // The game, unscaled and real time the next BeginFrame will read, computed the same way, when the
+  // clock knows its next reading (the manual clock); for idle skipping.
+  struct Readings {
+    double game = 0.0;
+    double unscaled = 0.0;
+    double real = 0.0;
+  };
+  [[nodiscard]] static std::optional<Readings> PeekNextFrame();
   // Back to the state before the first frame, on a fresh manual clock.
   static void Reset();
 

@@ -108,6 +108,10 @@ void TweenManager::Clear() {
   walking_ = 0;
 }
 
+bool TweenManager::AnyActive() {
+  return std::any_of(tweens_.begin(), tweens_.end(), [](const std::unique_ptr<Data>& data) { return !data->dead; });
+}
+
 std::size_t TweenManager::ActiveCount() {
   return static_cast<std::size_t>(
       std::count_if(tweens_.begin(), tweens_.end(), [](const std::unique_ptr<Data>& data) { return !data->dead; }));

@@ -50,6 +50,8 @@ class TweenManager {
   static void Step();
   static void Clear();
   [[nodiscard]] static std::size_t ActiveCount();
+  // Whether any tween runs (or waits out its delay); cheaper than counting them.
+  [[nodiscard]] static bool AnyActive();
 
  private:
   static void Complete(Data& data);

@@ -706,6 +706,24 @@ void World::RunFramePhase(int phase) {
   }
 }
 
+void World::MergeNextDue(FrameDue& due) {
+  const State& s = S();
+  if (!s.pendingStart.empty() || !s.destroyQueue.empty()) {
+    due = FrameDue::Now();
+    return;
+  }
+  for (const DelayedDestroy& delayed : s.delayedDestroys) due.Merge(FrameDue::AtGameTime(delayed.time));
+  for (const auto& list : s.framePhase) {
+    for (const Behaviour* behaviour : list) {
+      if (behaviour == nullptr || !behaviour->startCalled_ || !behaviour->enableCalled_ || behaviour->IsBeingDestroyed()) {
+        continue;
+      }
+      due.Merge(behaviour->UpdateDue());
+      if (due.IsNow()) return;
+    }
+  }
+}
+
 void World::RunUpdates() { RunFramePhase(0); }
 
 void World::RunLateUpdates() { RunFramePhase(1); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/FrameDue.h"
 #include "platform/engine/ObjectId.h"
 
 namespace sixths {
@@ -54,6 +55,9 @@ class World {
   static void RunLateUpdates();
   static void PromoteDueDestroys();
   static void FlushDestroyQueue();
+  // Between frames: when the world next needs a frame (Starts still to run, a delayed destroy's time,
+  // the frame-phase behaviours' UpdateDue), merged into `due`.
+  static void MergeNextDue(FrameDue& due);
   // Drops the null entries left by destruction once they are a fair share of the lists (before
   // that they are skipped like any other); only between phases.
   static void Compact();

@@ -256,6 +256,14 @@ bool HttpClient::WaitForResults(std::chrono::microseconds limit) {
   return impl_->deliveredChanged.wait_for(lock, limit, [this] { return !impl_->delivered.empty(); });
 }
 
+bool HttpClient::WaitForAllResults(std::chrono::microseconds limit) {
+  // Every request sent is answered exactly once (a cancelled one with its cancellation), so all are
+  // ready when as many results wait as requests do.
+  const std::size_t sent = impl_->waiting.size();
+  std::unique_lock lock(impl_->mutex);
+  return impl_->deliveredChanged.wait_for(lock, limit, [this, sent] { return impl_->delivered.size() >= sent; });
+}
+
 HttpClient* HttpClient::Default() { return defaultClient.load(); }
 
 void HttpClient::SetDefault(HttpClient* client) { defaultClient.store(client); }

@@ -45,6 +45,9 @@ class HttpClient {
   // Blocks until a result is ready for Poll() or `limit` passes; returns whether one is ready. For
   // simulations on a manual clock that let loopback replies keep pace with the frames.
   bool WaitForResults(std::chrono::microseconds limit);
+  // Blocks until every request sent has its result ready for Poll() or `limit` passes; returns
+  // whether all are ready. For simulated players, whose clock stands still while a request is out.
+  bool WaitForAllResults(std::chrono::microseconds limit);
 
   // The client that the program's components use; set by the application (and by test fixtures).
   [[nodiscard]] static HttpClient* Default();

@@ -76,6 +76,14 @@ void Animator::StepFlagFade() {
   group->SetAlpha(alpha < target ? std::min(target, alpha + step) : std::max(target, alpha - step));
 }
 
+FrameDue Animator::UpdateDue() const {
+  if (playing_) return FrameDue::Now();
+  if (fadeFlag_.empty()) return FrameDue::Never();
+  const CanvasGroup* group = gameObject()->GetComponent<CanvasGroup>();
+  if (group == nullptr) return FrameDue::Never();
+  return group->alpha() != (GetBool(fadeFlag_) ? 1.f : 0.f) ? FrameDue::Now() : FrameDue::Never();
+}
+
 void Animator::Update() {
   StepFlagFade();
   if (!playing_) return;

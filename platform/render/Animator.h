@@ -51,6 +51,7 @@ class Animator : public Behaviour {
 
  protected:
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
   void OnDisable() override;
 
  private:

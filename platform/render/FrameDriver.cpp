@@ -10,7 +10,8 @@ namespace sixths {
 
 FrameDriver::FrameDriver(IRenderBackend& backend, IAudioBackend& audio)
     : backend_(backend), audio_(audio), input_(backend), pace_(!backend.IsHeadless()) {
-  Engine::SetInputHook([this] { input_.Deliver(); });
+  Engine::SetInputHook([this] { input_.Deliver(); },
+                       [this] { return backend_.MayHaveEvents() ? FrameDue::Now() : FrameDue::Never(); });
   renderer_.SetInterfacePass(&InterfaceRenderer::Draw);
 }
 

@@ -42,6 +42,8 @@ class IRenderBackend {
 
   // Appends everything that happened since the last call, in order.
   virtual void PollEvents(std::vector<PlatformEvent>& out) = 0;
+  // Whether PollEvents would deliver anything now; a window cannot know, so it always may.
+  [[nodiscard]] virtual bool MayHaveEvents() const { return true; }
 
   // Starts a frame: clears it to the colour. Draw calls are valid until EndFrame.
   virtual void BeginFrame(Rgba clear) = 0;

@@ -21,6 +21,7 @@ class NullRenderBackend final : public IRenderBackend {
   [[nodiscard]] PixelSize OutputSize() const override { return size_; }
 
   void PollEvents(std::vector<PlatformEvent>& out) override;
+  [[nodiscard]] bool MayHaveEvents() const override { return !queued_.empty(); }
   void BeginFrame(Rgba) override {}
   void FillRect(const PixelRect&, Rgba) override {}
   void FillGradient(const PixelRect&, Rgba, Rgba) override {}

@@ -26,6 +26,8 @@ float Toast::TextWidth(const std::string& text, int fontSize) {
   return static_cast<float>(glyphs) * static_cast<float>(fontSize) * GLYPH_WIDTH_EM;
 }
 
+FrameDue Toast::UpdateDue() const { return showing_ || pausing_ ? FrameDue::Now() : FrameDue::Never(); }
+
 void Toast::Update() {
   if (!showing_ && !pausing_) return;
   remaining_ -= Time::deltaTime();

@@ -43,6 +43,7 @@ class Toast : public Behaviour {
 
  protected:
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  private:
   struct Message {

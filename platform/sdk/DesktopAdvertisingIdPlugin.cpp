@@ -46,7 +46,7 @@ void DesktopAdvertisingIdPlugin::GetGaid(const PlatformActivity& activity, const
                            objectName));
     return;
   }
-  if (pollHook_ == 0) pollHook_ = Engine::AddPollHook([this] { Update(); });
+  if (pollHook_ == 0) pollHook_ = Engine::AddPollHook([this] { Update(); }, [this] { return NextDue(); });
   Request request{objectName, Time::frameCount(), Time::unscaledTimeAsDouble() + options_.delaySeconds, false};
   if (errorsLeft_ > 0) {
     --errorsLeft_;
@@ -89,6 +89,12 @@ bool DesktopAdvertisingIdPlugin::Ready(const Request& request) const {
   if (Time::frameCount() <= request.frame) return false;
   if (Time::unscaledTimeAsDouble() < request.due) return false;
   return request.simulatedError || id_.has_value();
+}
+
+FrameDue DesktopAdvertisingIdPlugin::NextDue() const {
+  if (pending_.empty()) return FrameDue::Never();
+  const Request& next = pending_.front();
+  return Time::frameCount() <= next.frame ? FrameDue::Now() : FrameDue::AtUnscaledTime(next.due);
 }
 
 void DesktopAdvertisingIdPlugin::Update() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/engine/FrameDue.h"
 #include "platform/engine/Result.h"
 #include "platform/sdk/IAdvertisingIdPlugin.h"
 
@@ -54,6 +55,8 @@ class DesktopAdvertisingIdPlugin final : public IAdvertisingIdPlugin {
   // Main thread, once per frame: sends the answers that are due, in request order. The first
   // request registers it as one of the engine's poll hooks.
   void Update();
+  // When the first request waiting is answered (idle skipping).
+  [[nodiscard]] FrameDue NextDue() const;
 
   // Requests taken and not answered yet (never-answered ones included).
   [[nodiscard]] std::size_t PendingCount() const { return pending_.size() + unanswered_; }

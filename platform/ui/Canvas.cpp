@@ -24,12 +24,18 @@ void Canvas::Awake() {
   Refresh();
 }
 
-void Canvas::Update() {
+bool Canvas::NeedsLayout() const {
   const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-  const auto* scaler = GetComponent<CanvasScaler>();
+  const auto* scaler = gameObject()->GetComponent<CanvasScaler>();
   const float scale = scaler != nullptr && scaler->enabled() ? scaler->ComputeScale(screen) : 1.f;
-  if (screen != laidOutFor_ || scale != laidOutScale_) Refresh();
+  return screen != laidOutFor_ || scale != laidOutScale_;
 }
+
+void Canvas::Update() {
+  if (NeedsLayout()) Refresh();
+}
+
+FrameDue Canvas::UpdateDue() const { return NeedsLayout() ? FrameDue::Now() : FrameDue::Never(); }
 
 void Canvas::Refresh() {
   if (gameObject() == nullptr) return;

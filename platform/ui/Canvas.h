@@ -30,8 +30,11 @@ class Canvas : public Behaviour {
  protected:
   void Awake() override;
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  private:
+  // The screen or the scaler's factor changed since the last layout.
+  [[nodiscard]] bool NeedsLayout() const;
   float scaleFactor_ = 1.f;
   Vector2 laidOutFor_{-1.f, -1.f};
   float laidOutScale_ = -1.f;

@@ -31,6 +31,10 @@ void GridLayoutGroup::Arrange() {
   arranged_ = count;
 }
 
+FrameDue GridLayoutGroup::UpdateDue() const {
+  return transform()->childCount() != arranged_ ? FrameDue::Now() : FrameDue::Never();
+}
+
 void GridLayoutGroup::LateUpdate() {
   if (transform()->childCount() != arranged_) Arrange();
 }

@@ -24,6 +24,7 @@ class GridLayoutGroup : public Behaviour {
 
  protected:
   void LateUpdate() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  private:
   int arranged_ = -1;

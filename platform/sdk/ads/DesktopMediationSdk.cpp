@@ -328,17 +328,28 @@ struct DesktopMediationSdk::Core {
   }
 };
 
+// The next entry of the timeline, or the next frame while reports are still on their way.
+FrameDue DesktopMediationSdk::NextDue(const std::weak_ptr<Core>& weak) {
+  const auto core = weak.lock();
+  if (!core) return FrameDue::Never();
+  std::lock_guard lock(core->mutex);
+  if (core->delivery && core->delivery->Busy()) return FrameDue::Now();
+  return core->timeline.empty() ? FrameDue::Never() : FrameDue::AtRealTime(core->timeline.begin()->first.first);
+}
+
 DesktopMediationSdk::DesktopMediationSdk(AdDemandModel model) : core_(std::make_shared<Core>(std::move(model))) {
   core_->sdk = this;
   if (MainThread::IsCurrent()) {
     core_->now = Time::realtimeAsDouble();
     std::weak_ptr<Core> weak = core_;
-    pollHook_ = Engine::AddPollHook([weak] {
-      if (auto core = weak.lock()) {
-        std::lock_guard lock(core->mutex);
-        core->Advance(Time::realtimeAsDouble());
-      }
-    });
+    pollHook_ = Engine::AddPollHook(
+        [weak] {
+          if (auto core = weak.lock()) {
+            std::lock_guard lock(core->mutex);
+            core->Advance(Time::realtimeAsDouble());
+          }
+        },
+        [weak] { return NextDue(weak); });
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/FrameDue.h"
 #include "platform/sdk/ads/AdDemandModel.h"
 #include "platform/sdk/ads/IMediationSdk.h"
 
@@ -114,6 +115,7 @@ class DesktopMediationSdk final : public IMediationSdk {
 
  private:
   struct Core;
+  static FrameDue NextDue(const std::weak_ptr<Core>& weak);
   std::shared_ptr<Core> core_;
   std::uint64_t pollHook_ = 0;
 };

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Tween.h"
+#include "support/EngineFixture.h"
+
+namespace sixths::testing {
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+void Note(const std::string& what) {
+  journal->push_back(fmt::format("{} f{} t{:.6f} r{:.6f}", what, Time::frameCount(), Time::timeAsDouble(), Time::realtimeAsDouble()));
+}
+
+// A piece of a busy scene: waits on game and real time, a delayed call, a tween, a delayed destroy,
+// a routine awaiting another and a time-scale change in the middle.
+class Busy : public Behaviour {
+ protected:
+  void Start() override {
+    StartCoroutine(GameWaits());
+    StartCoroutine(RealWaits());
+    Invoke([] { Note("invoke"); }, 1.25f);
+    GameObject* doomed = GameObject::Create("doomed");
+    Object::Destroy(doomed, 2.5f);
+  }
+
+ private:
+  Routine GameWaits() {
+    co_await WaitForSeconds{0.7f};
+    Note("game 0.7");
+    Tween::Value(0.f, 1.f, 0.2f, [](float) {}).OnComplete([] { Note("tween done"); });
+    co_await Inner();
+    Note("after inner");
+    Time::SetTimeScale(0.5f);
+    co_await WaitForSeconds{1.f};
+    Note("game 1 at half speed");
+    Time::SetTimeScale(1.f);
+  }
+  Routine Inner() {
+    co_await WaitForSeconds{0.33f};
+    Note("inner");
+  }
+  Routine RealWaits() {
+    for (int i = 0; i < 3; ++i) {
+      co_await WaitForSecondsRealtime{0.9f};
+      Note("real");
+    }
+  }
+};
+
+// Counts its own time on a grid, as a periodic check does, and says when its next tick is.
+class Ticker : public Behaviour {
+ public:
+  [[nodiscard]] FrameDue UpdateDue() const override { return FrameDue::AtGameTime(next_); }
+
+ protected:
+  void Update() override {
+    if (Time::timeAsDouble() + 1e-6 < next_) return;
+    next_ += 0.4;
+    Note("tick");
+  }
+
+ private:
+  double next_ = 0.4;
+};
+
+// Does something every frame and says nothing about it: nothing may be skipped while it runs.
+class EveryFrame : public Behaviour {
+ public:
+  int updates = 0;
+
+ protected:
+  void Update() override { ++updates; }
+};
+
+class IdleSkippingTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    journal = &notes_;
+  }
+  void TearDown() override {
+    journal = nullptr;
+    EngineFixture::TearDown();
+  }
+
+  // The same scene, played for `seconds`, with or without skipping; the notes it made.
+  std::vector<std::string> Play(bool skip, double seconds) {
+    Engine::Reset();
+    notes_.clear();
+    GameObject* root = GameObject::Create("busy");
+    root->AddComponent<Busy>();
+    root->AddComponent<Ticker>();
+    std::uint64_t polls = 0;
+    double pollAt = 1.9;
+    Engine::AddPollHook(
+        [&] {
+          ++polls;
+          if (Time::realtimeAsDouble() + 1e-6 >= pollAt) {
+            Note("poll");
+            pollAt += 10.0;
+          }
+        },
+        [&] { return FrameDue::AtRealTime(pollAt); });
+    while (Time::unscaledTimeAsDouble() < seconds) {
+      if (skip) Engine::SkipIdleFrames(1000, [seconds](double unscaled) { return unscaled >= seconds; });
+      Engine::Step();
+    }
+    Note(fmt::format("end, {} destroyed", GameObject::Find("doomed") == nullptr ? "doomed" : "none"));
+    return notes_;
+  }
+
+  std::vector<std::string> notes_;
+};
+
+TEST_F(IdleSkippingTest, SkippedRunSeesEveryEventAtTheFrameAndTimeOfAFullyStepped_One) {
+  const std::vector<std::string> stepped = Play(false, 4.0);
+  const std::vector<std::string> skipped = Play(true, 4.0);
+  EXPECT_EQ(skipped, stepped);
+  // Exercised: most of the 240 frames were skipped, and the scene did all it should.
+  EXPECT_GT(Engine::framesSkipped(), 150);
+  EXPECT_EQ(Time::frameCount(), 240);
+  ASSERT_GE(stepped.size(), 15u);
+  EXPECT_EQ(std::count_if(stepped.begin(), stepped.end(), [](const std::string& n) { return n.starts_with("tick"); }), 7);
+  EXPECT_TRUE(stepped.back().starts_with("end, doomed destroyed"));
+}
+
+TEST_F(IdleSkippingTest, NothingIsSkippedForWorkThatDoesNotSayWhenItIsDue) {
+  auto* every = GameObject::Create("every")->AddComponent<EveryFrame>();
+  StepFrames(1);
+  EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
+  every->SetEnabled(false);
+  EXPECT_EQ(Engine::SkipIdleFrames(100), 100);  // nothing else waits: the limit stops it
+
+  // A poll hook without a due time is asked every frame.
+  const std::uint64_t id = Engine::AddPollHook([] {});
+  EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
+  Engine::RemovePollHook(id);
+
+  // A running tween, and a Start still to run, need the next frame.
+  Tween tween = Tween::Value(0.f, 1.f, 1.f, [](float) {});
+  EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
+  tween.Kill();
+  GameObject::Create("fresh")->AddComponent<Ticker>();
+  EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
+}
+
+TEST_F(IdleSkippingTest, StopsBeforeTheFrameThatEndsTheRunAndMovesTheClockAsSteppingWould) {
+  GameObject::Create("t")->AddComponent<Ticker>();
+  StepFrames(1);
+  const long skipped = Engine::SkipIdleFrames(1000, [](double unscaled) { return unscaled >= 0.2 - 1e-9; });
+  EXPECT_EQ(skipped, 10);  // frames 2..11; frame 12 reads 0.2 s
+  EXPECT_EQ(Time::frameCount(), 11);
+  EXPECT_NEAR(Time::unscaledTimeAsDouble(), 11.0 / 60.0, 1e-6);
+  // The ticker's 0.4 s: frame 24 is due, so the skip ends after frame 23.
+  EXPECT_EQ(Engine::SkipIdleFrames(1000), 12);
+  EXPECT_EQ(Time::frameCount(), 23);
+}
+
+}  // namespace
+}  // namespace sixths::testing
