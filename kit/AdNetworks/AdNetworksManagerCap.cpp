@@ -1,5 +1,7 @@
 #include "kit/AdNetworks/AdNetworksManagerCap.h"
 
+#include "platform/engine/RoutineScheduler.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -29,7 +31,7 @@ std::string CountText(int count) { return NumberText::ToText(count); }
 }  // namespace
 
 AdNetworksManagerCap::AdNetworksManagerCap(const AdNetworksManagerCap& other)
-    : AdnetworksManagerExpansionBase<AdNetworksManagerCap>(other), isResetKey(other.isResetKey), timer(other.timer) {}
+    : AdnetworksManagerExpansionBase<AdNetworksManagerCap>(other), isResetKey(other.isResetKey), nextCheckAt(other.nextCheckAt) {}
 
 AdNetworksManagerCap::~AdNetworksManagerCap() { relay_.Clear(); }
 
@@ -49,11 +51,16 @@ void AdNetworksManagerCap::Update() {
   if (isResetKey && Input::GetKeyUp(KeyCode::Space)) {
     PlayerPrefsManager::SetDateTime(KEY_RESET_TIME, DateTime::UtcNow().AddTicks(-DateTime::TICKS_PER_DAY));
   }
-  timer += Time::deltaTime();
-  if (timer > TIME_CHECK_RESET) {
-    timer = 0.f;
-    CheckReset();
-  }
+  const double now = Time::timeAsDouble();
+  if (nextCheckAt < 0.0) nextCheckAt = now + TIME_CHECK_RESET;
+  if (now + RoutineScheduler::TIME_EPSILON < nextCheckAt) return;
+  while (nextCheckAt <= now + RoutineScheduler::TIME_EPSILON) nextCheckAt += TIME_CHECK_RESET;
+  CheckReset();
+}
+
+// The space key arrives with input, which makes its frame due by itself.
+FrameDue AdNetworksManagerCap::UpdateDue() const {
+  return nextCheckAt < 0.0 ? FrameDue::Now() : FrameDue::AtGameTime(nextCheckAt);
 }
 
 void AdNetworksManagerCap::OnDestroy() {

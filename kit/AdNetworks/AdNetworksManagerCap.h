@@ -38,8 +38,9 @@ class AdNetworksManagerCap : public AdnetworksManagerExpansionBase<AdNetworksMan
 
   // Scene setting: releasing the space key moves the reset time a day back, so the next check wipes.
   bool isResetKey = true;
-  // Seconds of game time since the last periodic reset check.
-  float timer = 0.f;
+  // The game time of the next periodic reset check: every TIME_CHECK_RESET from the first Update, on
+  // a grid that does not depend on which frames ran.
+  double nextCheckAt = -1.0;
 
   [[nodiscard]] std::string _typeTargetManager() const override { return "AdNetworksManager"; }
 
@@ -67,6 +68,7 @@ class AdNetworksManagerCap : public AdnetworksManagerExpansionBase<AdNetworksMan
  protected:
   void Start() override;
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
   void OnDestroy() override;
 
  private:

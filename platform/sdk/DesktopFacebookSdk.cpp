@@ -92,9 +92,14 @@ void DesktopFacebookSdk::EnsurePolled() {
   std::weak_ptr<DesktopFacebookSdk> weak = weak_from_this();
   assert(!weak.expired() && "DesktopFacebookSdk must be made with make_shared: its poll hook holds a weak pointer");
   pollRegistered_ = true;
-  Engine::AddPollHook([weak] {
-    if (auto self = weak.lock()) self->Poll();
-  });
+  Engine::AddPollHook(
+      [weak] {
+        if (auto self = weak.lock()) self->Poll();
+      },
+      [weak] {
+        const auto self = weak.lock();
+        return self ? self->NextDue() : FrameDue::Never();
+      });
 }
 
 void DesktopFacebookSdk::Deliver(std::function<void()> run) {
@@ -115,6 +120,12 @@ void DesktopFacebookSdk::Init(InitDone onInitComplete) {
   initDue_ = Time::unscaledTimeAsDouble() + options_.initSeconds;
   EnsurePolled();
   worker_->Post([this] { LoadNames(); });
+}
+
+FrameDue DesktopFacebookSdk::NextDue() const {
+  if (!deliveries_.empty()) return FrameDue::Now();
+  if (!initStarted_ || initialized_) return FrameDue::Never();
+  return Time::frameCount() <= initFrame_ ? FrameDue::Now() : FrameDue::AtUnscaledTime(initDue_);
 }
 
 void DesktopFacebookSdk::Poll() {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/FrameDue.h"
 #include "platform/sdk/IFacebookSdk.h"
 #include "platform/sdk/JsonLinesFile.h"
 #include "platform/sdk/SdkWorker.h"
@@ -84,6 +85,8 @@ class DesktopFacebookSdk final : public IFacebookSdk, public std::enable_shared_
 
   void EnsurePolled();
   void Poll();
+  // When Poll next has something to deliver (idle skipping).
+  [[nodiscard]] FrameDue NextDue() const;
   void Deliver(std::function<void()> run);
   void FinishLogin(LoginOutcome answer, std::vector<std::string> permissions, LoginDone onResult);
   // Worker: checks the event against the limits and appends it.

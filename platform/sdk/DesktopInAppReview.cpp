@@ -79,7 +79,7 @@ std::shared_ptr<const ReviewOperation> DesktopInAppReview::LaunchReviewFlow(cons
 }
 
 std::shared_ptr<ReviewOperation> DesktopInAppReview::Take(Step step, ReviewErrorCode result, ReviewInfo info) {
-  if (pollHook_ == 0) pollHook_ = Engine::AddPollHook([this] { Update(); });
+  if (pollHook_ == 0) pollHook_ = Engine::AddPollHook([this] { Update(); }, [this] { return NextDue(); });
   auto operation = std::make_shared<ReviewOperation>();
   pending_.push_back({step, operation, Time::frameCount(), Time::unscaledTimeAsDouble() + options_.latencySeconds,
                       result, info});
@@ -88,6 +88,12 @@ std::shared_ptr<ReviewOperation> DesktopInAppReview::Take(Step step, ReviewError
 
 bool DesktopInAppReview::Due(const Pending& pending) const {
   return Time::frameCount() > pending.frame && Time::unscaledTimeAsDouble() >= pending.due;
+}
+
+FrameDue DesktopInAppReview::NextDue() const {
+  if (pending_.empty()) return FrameDue::Never();
+  const Pending& next = pending_.front();
+  return Time::frameCount() <= next.frame ? FrameDue::Now() : FrameDue::AtUnscaledTime(next.due);
 }
 
 void DesktopInAppReview::Update() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/FrameDue.h"
 #include "platform/sdk/IInAppReview.h"
 
 namespace sixths {
@@ -82,6 +83,8 @@ class DesktopInAppReview final : public IInAppReview {
   // Main thread, once per frame: completes the operations that are due. The first call registers it
   // as one of the engine's poll hooks.
   void Update();
+  // When the first operation waiting completes (idle skipping).
+  [[nodiscard]] FrameDue NextDue() const;
   // Waits for quota file work; for tests that read the file.
   void WaitForFileWork();
   // Operations taken and not completed yet (an open card's launch included).
