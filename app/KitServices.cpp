@@ -12,6 +12,8 @@
 #include "kit/analytics/FacebookEventLogger.h"
 #include "kit/analytics/FirebaseCrashlytics.h"
 #include "kit/analytics/FirebaseInitializer.h"
+#include "kit/analytics/FirebaseLogger.h"
+#include "kit/analytics/NetworkStatsSender.h"
 #include "kit/analytics/FirebaseRemoteConfigController.h"
 #include "kit/consent/GAIDGetter.h"
 #include "kit/consent/VpnCheckerController.h"
@@ -106,6 +108,23 @@ void KitServices::Build(const Settings& settings) {
   ConsentPanelView::Build(consentObject, GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
   consentObject->AddComponent<GDPRConsent>()->isLog = settings.scene.gdprConsent.isLog;
   consentObject->SetActive(true);
+
+  // Analytics: the reward server's progress reports and the game's events, each a service that
+  // survives scene loads. Their fields are set before they wake (the sender reads its cooldown then).
+  GameObject* statsObject = GameObject::Create("NetworkStatsSender");
+  statsObject->SetActive(false);
+  auto* stats = statsObject->AddComponent<NetworkStatsSender>();
+  stats->_isLog = settings.scene.networkStatsSender.isLog;
+  stats->_cooldown = settings.scene.networkStatsSender.cooldown;
+  stats->_isIgnoreOnCooldown = settings.scene.networkStatsSender.isIgnoreOnCooldown;
+  statsObject->SetActive(true);
+  GameObject* loggerObject = GameObject::Create("FirebaseLogger");
+  loggerObject->SetActive(false);
+  auto* logger = loggerObject->AddComponent<FirebaseLogger>();
+  logger->_isLog = settings.scene.firebaseLogger.isLog;
+  logger->isDependencyResolve = settings.scene.firebaseLogger.isDependencyResolve;
+  logger->isIgnoreConsent = settings.scene.firebaseLogger.isIgnoreConsent;
+  loggerObject->SetActive(true);
 }
 
 }  // namespace sixths

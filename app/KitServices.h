@@ -1,6 +1,7 @@
 // The kit's services in the game scene: the native popup overlay, Firebase start-up with crash
 // reporting, the remote configuration, the social SDK's event logger and sign-in dialog, the
-// advertising id getter and the consent flow with its panel. GameScene calls Build after
+// advertising id getter, the consent flow with its panel, the progress reports and the analytics
+// events. GameScene calls Build after
 // the board and the interface; each new kit service (ads, consent, analytics) is one more block here.
 #pragma once
 

@@ -15,6 +15,8 @@
 #include "game/Slice.h"
 #include "game/Slot.h"
 #include "kit/AdNetworks/AdNetworksManager.h"
+#include "kit/analytics/FirebaseLogger.h"
+#include "kit/analytics/NetworkStatsSender.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
@@ -193,16 +195,25 @@ void MainController::LevelChange() {
   AskForInterstitial();
   onLevelChangeBegin();
   if (GameObject* screen = levelCompleteObj.Get()) screen->SetActive(false);
-  const int level = SaturatingAdd(Prefs::CurrentLevel(), 1);
+  const int completed = Prefs::CurrentLevel();
+  const float levelSeconds = Time::time() - levelStartTime_;
+  const int level = SaturatingAdd(completed, 1);
   SetCurrentLevel(level);
   SetupNewGame();
   UnlockSliceForLevel(level);
   onLevelGameSetUp(level);
   onLevelChanged(level);
+  // The analytics event of the completed level, then the report of the new level to the reward
+  // server, last. Without the scene's services (the game alone) nothing is reported.
+  if (FirebaseLogger* logger = FirebaseLogger::Existing()) {
+    logger->LogLevelComplete(completed, levelSeconds, LEVEL_GAME_MODE, LEVEL_DIFFICULTY);
+  }
+  if (NetworkStatsSender* sender = NetworkStatsSender::Existing()) sender->SubmitScore(level, IS_NEW_RECORD);
 }
 
 void MainController::SetupNewGame() {
   ++gameNumber_;
+  levelStartTime_ = Time::time();
   fullScore = LevelGoal::For(BaseScore(), Prefs::CurrentLevel());
   SetScore(0);
   hasNoMove = false;

@@ -61,6 +61,11 @@ class MainController : public Behaviour {
   static constexpr float VIDEO_CLOSED_DELAY = 0.3f;
   static constexpr float RESUME_INTERSTITIAL_DELAY = 0.5f;
   static constexpr const char* APPLICATION_PAUSE_LOG = "On Application Pause";
+  // What the level-complete event says of the game: one mode, one difficulty.
+  static constexpr const char* LEVEL_GAME_MODE = "classic";
+  static constexpr const char* LEVEL_DIFFICULTY = "normal";
+  // Every level reached is reported to the reward server as a new record.
+  static constexpr bool IS_NEW_RECORD = true;
 
   // The feedback kinds the placements and buttons ask for.
   enum class Feedback { Button, AddToSlot, Explosion, LightVibration, HeavyVibration };
@@ -306,6 +311,8 @@ class MainController : public Behaviour {
   // The saved board was restored or a fresh one dealt (LAYOUT_DELAY after start).
   bool boardLaidOut_ = false;
   unsigned gameNumber_ = 0;
+  // Game time at which the game at the current level began (0 for a board restored at start-up).
+  float levelStartTime_ = 0.f;
   static inline Ref<GameObject> masterObject_;
 };
 

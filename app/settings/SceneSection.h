@@ -2,7 +2,8 @@
 // "gameConfig" holds GameConfig's tuning; "board" the placement and feel of the board; "gaidGetter"
 // the advertising-id retriever's fields; "firebaseRemoteConfig" the remote configuration controller's;
 // "adNetworks" the ad units' owner's; "vpnChecker" the VPN and valid-user gate's; "gdprConsent" the
-// consent flow's; "facebook" the social logger's and login button's.
+// consent flow's; "facebook" the social logger's and login button's; "networkStatsSender" the
+// reward server's progress reports; "firebaseLogger" the game's analytics events.
 // Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
 #pragma once
 
@@ -168,6 +169,32 @@ struct FacebookSceneRecord {
   }
 };
 
+// The reward server's progress reports (NetworkStatsSender).
+struct NetworkStatsSenderRecord {
+  bool isLog = true;
+  float cooldown = 10.f;
+  bool isIgnoreOnCooldown = false;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("isLog", isLog);
+    reader.Read("cooldown", cooldown);
+    reader.Read("isIgnoreOnCooldown", isIgnoreOnCooldown);
+  }
+};
+
+// The game's analytics events (FirebaseLogger). The game's logger waits for analytics consent.
+struct FirebaseLoggerRecord {
+  bool isLog = true;
+  bool isDependencyResolve = true;
+  bool isIgnoreConsent = false;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("isLog", isLog);
+    reader.Read("isDependencyResolve", isDependencyResolve);
+    reader.Read("isIgnoreConsent", isIgnoreConsent);
+  }
+};
+
 struct SceneSection {
   GameConfigRecord gameConfig;
   BoardRecord board;
@@ -177,6 +204,8 @@ struct SceneSection {
   VpnCheckerRecord vpnChecker;
   GdprConsentRecord gdprConsent;
   FacebookSceneRecord facebook;
+  NetworkStatsSenderRecord networkStatsSender;
+  FirebaseLoggerRecord firebaseLogger;
 
   void Read(SettingsReader& reader) {
     reader.Read("gameConfig", gameConfig);
@@ -187,6 +216,8 @@ struct SceneSection {
     reader.Read("vpnChecker", vpnChecker);
     reader.Read("gdprConsent", gdprConsent);
     reader.Read("facebook", facebook);
+    reader.Read("networkStatsSender", networkStatsSender);
+    reader.Read("firebaseLogger", firebaseLogger);
   }
 };
 

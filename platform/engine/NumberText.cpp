@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <locale>
+#include <stdexcept>
+#include <utility>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -130,6 +133,38 @@ std::string NumberText::ToText(std::int64_t value) { return fmt::format("{}", va
 std::string NumberText::ToText(float value) { return FormatFloating(value, FLOAT_FIXED_DIGITS); }
 
 std::string NumberText::ToText(double value) { return FormatFloating(value, DOUBLE_FIXED_DIGITS); }
+
+namespace {
+std::optional<std::string>& DecimalSeparatorOverride() {
+  static std::optional<std::string> separator;
+  return separator;
+}
+}  // namespace
+
+std::string NumberText::CurrentDecimalSeparator() {
+  if (const auto& forced = DecimalSeparatorOverride()) return *forced;
+  static const std::string fromLocale = [] {
+    try {
+      // The environment's locale, without making it the program's (the rest of the program stays
+      // in the C locale and reads numbers the same everywhere).
+      return std::string(1, std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point());
+    } catch (const std::runtime_error&) {
+      return std::string(".");
+    }
+  }();
+  return fromLocale;
+}
+
+void NumberText::SetCurrentDecimalSeparator(std::optional<std::string> separator) {
+  DecimalSeparatorOverride() = std::move(separator);
+}
+
+std::string NumberText::ToCurrentCultureText(float value) {
+  std::string text = ToText(value);
+  const auto dot = text.find('.');
+  if (dot != std::string::npos) text.replace(dot, 1, CurrentDecimalSeparator());
+  return text;
+}
 
 std::optional<bool> NumberText::TryParseBool(std::string_view text) {
   const auto equalsIgnoringCase = [&](std::string_view word) {

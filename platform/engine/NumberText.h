@@ -25,6 +25,15 @@ class NumberText {
   [[nodiscard]] static std::string ToText(float value);
   [[nodiscard]] static std::string ToText(double value);
 
+  // The decimal separator of the user's numeric locale (from LC_ALL, LC_NUMERIC or LANG, read once),
+  // or "." when that locale is not installed on the machine. Main thread only.
+  [[nodiscard]] static std::string CurrentDecimalSeparator();
+  // Replaces the locale's separator (tests); nullopt goes back to the locale's.
+  static void SetCurrentDecimalSeparator(std::optional<std::string> separator);
+  // ToText's digits with the current decimal separator: what the device's culture shows to a person
+  // (analytics parameters that carry the culture's text).
+  [[nodiscard]] static std::string ToCurrentCultureText(float value);
+
   // Case-insensitive "true" or "false", nothing else.
   [[nodiscard]] static std::optional<bool> TryParseBool(std::string_view text);
   // An optional sign and decimal digits, within range; no spaces, no separators.

@@ -36,7 +36,10 @@ TEST_F(ConsentRunTest, AFreshStartAsksAndASecondStartAnnouncesTheStoredAnswers) 
   ASSERT_EQ(first.exitCode, 0) << first.err;
   EXPECT_TRUE(Has(first, "###Show Consent")) << first.out;
   EXPECT_TRUE(Has(first, "#GDPR_Consent: Data retrieved OK: ")) << first.out;
+  // The analytics answer reaches the scene's event logger, which waits for it, before the ads answer.
   EXPECT_TRUE(Has(first, "###GDPRConsent: submitUserConsentAnalytics called with value:True\n"
+                         "Analytics [FirebaseLogger]: onConsentAnalytics True\n"
+                         "Analytics [FirebaseLogger]: Initialization...\n"
                          "###GDPRConsent: submitUserConsentAds called with value:False\n"
                          "###GDPRConsent: INVOKE onAdsConsent\n"))
       << first.out;
@@ -49,6 +52,8 @@ TEST_F(ConsentRunTest, AFreshStartAsksAndASecondStartAnnouncesTheStoredAnswers) 
   const auto second = Script("again.txt", "wait 3\nclick AcceptButton\nquit\n");
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_TRUE(Has(second, "###GDPRConsent: submitUserConsentAnalytics called with value:True\n"
+                          "Analytics [FirebaseLogger]: onConsentAnalytics True\n"
+                          "Analytics [FirebaseLogger]: Initialization...\n"
                           "###GDPRConsent: submitUserConsentAds called with value:False\n"))
       << second.out;
   EXPECT_FALSE(Has(second, "#GDPR_Consent: Request data")) << second.out;

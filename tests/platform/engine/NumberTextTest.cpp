@@ -146,5 +146,17 @@ TEST(NumberTextTest, ParseIntegersAndBools) {
   EXPECT_EQ(NumberText::TryParseBool(" True"), std::nullopt);
 }
 
+TEST(NumberTextTest, CultureTextUsesTheCurrentDecimalSeparator) {
+  // The machine's locales here are C only: the locale's own separator is the dot.
+  EXPECT_EQ(NumberText::CurrentDecimalSeparator(), ".");
+  EXPECT_EQ(NumberText::ToCurrentCultureText(41.5f), "41.5");
+  NumberText::SetCurrentDecimalSeparator(",");
+  EXPECT_EQ(NumberText::ToCurrentCultureText(41.5f), "41,5");
+  EXPECT_EQ(NumberText::ToCurrentCultureText(3.f), "3");
+  EXPECT_EQ(NumberText::ToCurrentCultureText(1.5e-05f), "1,5E-05");
+  NumberText::SetCurrentDecimalSeparator(std::nullopt);
+  EXPECT_EQ(NumberText::ToCurrentCultureText(0.25f), "0.25");
+}
+
 }  // namespace
 }  // namespace sixths
