@@ -67,6 +67,8 @@ void Settings::Read(SettingsReader& reader) {
   reader.Read("sdk", sdk);
   reader.Read("kit", kit);
   reader.Read("window", window);
+  // The player model of `sixths simulate`, read by the simulator itself.
+  reader.Skip("simulation");
 }
 
 Result<Settings> Settings::Parse(std::string_view text, std::string_view fileName) {

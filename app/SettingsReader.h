@@ -68,6 +68,9 @@ class SettingsReader {
     field = value.get<T>();
   }
 
+  // Marks key as known without reading it: a section that another program of the project reads.
+  void Skip(std::string_view key) { read_.emplace(key); }
+
   // Records that the value under key is not acceptable; the load fails with this message.
   void Invalid(std::string_view key, std::string_view why);
   [[nodiscard]] bool Failed() const { return !findings_->error.empty(); }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "support/TempDirectory.h"
 
@@ -56,6 +61,34 @@ TEST(SimulatorBinaryTest, SixthsSimulateRunsTheSimulatorOrSaysWhereItIsMissing) 
   EXPECT_NE(missing.output.find("sixths: cannot run the simulator " + (alone.Path() / "sixths_simulate").string()),
             std::string::npos)
       << missing.output;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Three ranks of two workers each against one process of two workers: the same summary, byte for byte.
+TEST(SimulatorBinaryTest, MpiRanksGiveTheSummaryOfOneMachine) {
+  if (RunShell("command -v mpirun").exitCode != 0) GTEST_SKIP() << "mpirun is not installed (openmpi-bin)";
+  const TempDirectory dir;
+  const auto variants = dir.WriteFile("v.json", R"([{"name": "baseline"}, {"name": "short", "remote": {"inter_delay": 20}}])");
+  const std::string common = fmt::format("{}/sixths_simulate_fake --players 31 --days 5 --seed 4 --variants {} --config {}/config/settings.json --jobs 2",
+                                         BIN_DIR, variants.string(), SIXTHS_SOURCE_DIR);
+  const std::string root = geteuid() == 0 ? " --allow-run-as-root" : "";
+  const Outcome ranks = RunShell(fmt::format("mpirun -np 3 --oversubscribe{} {} --out {}", root, common, (dir.Path() / "ranks").string()));
+  ASSERT_EQ(ranks.exitCode, 0) << ranks.output;
+  const Outcome one = RunShell(fmt::format("{} --out {}", common, (dir.Path() / "one").string()));
+  ASSERT_EQ(one.exitCode, 0) << one.output;
+  for (const char* file : {"summary.json", "summary.txt", "differences.csv"}) {
+    SCOPED_TRACE(file);
+    const std::string expected = ReadAll(dir.Path() / "one" / file);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(ReadAll(dir.Path() / "ranks" / file), expected);
+  }
+  EXPECT_NE(ReadAll(dir.Path() / "ranks" / "summary.json").find("\"players\": 31"), std::string::npos);
 }
 
 }  // namespace
