@@ -296,6 +296,12 @@ int Simulate(std::span<const std::string_view> args, const PlayerFunction& play)
     fmt::print(stderr, "sixths simulate: {}: writing failed; the run is incomplete\n", (prepared.out / PLAYERS_FILE).string());
     return finish(1);
   }
+  if (!all.interrupted && alreadyDone + all.players < plan.players) {
+    // Workers could not be started (fork failed) or ended without their players.
+    fmt::print(stderr, "sixths simulate: only {} of {} players were played; sixths simulate --resume {} plays the rest\n",
+               alreadyDone + all.players, plan.players, prepared.out.string());
+    return finish(1);
+  }
   if (all.interrupted) {
     fmt::print(stderr, "sixths simulate: stopped with {} of {} players finished; sixths simulate --resume {} plays the rest\n",
                alreadyDone + all.players, plan.players, prepared.out.string());

@@ -1,5 +1,6 @@
 #include "sim/Summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -211,6 +212,11 @@ Result<RunSummary> SummariseFile(const RunPlan& plan, const std::filesystem::pat
   auto read = ReadPlayers(plan, playersFile, false, nullptr,
                           [&](const std::vector<PlayerRecord>& group) { builder.AddPlayer(group); });
   if (!read) return Error{read.ErrorMessage()};
+  // A summary over fewer players than the run's would read as complete; a missing player is an error.
+  const auto missing = std::count(read.Value().begin(), read.Value().end(), false);
+  if (missing > 0) {
+    return Error{fmt::format("{}: {} of the run's {} players are missing", playersFile.string(), missing, plan.players)};
+  }
   return builder.Summary();
 }
 

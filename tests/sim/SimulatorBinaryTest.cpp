@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,7 +79,12 @@ TEST(SimulatorBinaryTest, MpiRanksGiveTheSummaryOfOneMachine) {
   const std::string common = fmt::format("{}/sixths_simulate_fake --players 31 --days 5 --seed 4 --variants {} --config {}/config/settings.json --jobs 2",
                                          BIN_DIR, variants.string(), SIXTHS_SOURCE_DIR);
   const std::string root = geteuid() == 0 ? " --allow-run-as-root" : "";
-  const Outcome ranks = RunShell(fmt::format("mpirun -np 3 --oversubscribe{} {} --out {}", root, common, (dir.Path() / "ranks").string()));
+  // MPI_Finalize leaves the library's allocations behind, some in components it has unloaded already,
+  // so a leak check of the ranks cannot tell them from ours; the in-process tests check our code.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck = fmt::format("ASAN_OPTIONS='{}{}detect_leaks=0' ", asan ? asan : "", asan ? ":" : "");
+  const Outcome ranks = RunShell(fmt::format("{}mpirun -np 3 --oversubscribe{} {} --out {}", noLeakCheck, root, common,
+                                             (dir.Path() / "ranks").string()));
   ASSERT_EQ(ranks.exitCode, 0) << ranks.output;
   const Outcome one = RunShell(fmt::format("{} --out {}", common, (dir.Path() / "one").string()));
   ASSERT_EQ(one.exitCode, 0) << one.output;

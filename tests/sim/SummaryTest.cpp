@@ -4,6 +4,7 @@
 #include <random>
 
 #include "sim/Summary.h"
+#include "support/TempDirectory.h"
 
 namespace sixths::sim {
 namespace {
@@ -87,6 +88,44 @@ TEST(SummaryTest, TheSummaryDoesNotDependOnTheOrderPlayersFinishIn) {
   EXPECT_NEAR(j["variants"][0]["retentionByDay"][1]["share"].get<double>(), 2.0 / 3, 1e-6);
   EXPECT_NEAR(j["variants"][0]["retentionByDay"][2]["share"].get<double>(), 1.0 / 3, 1e-6);
   EXPECT_EQ(j["variants"][0]["impressionsByMinute"], nlohmann::json::parse("[1.0, 0.0, 2.0]"));
+}
+
+std::string Line(const char* variant, int player) {
+  PlayerRecord r;
+  r.variant = variant;
+  r.player = player;
+  return ToJson(r).dump() + "\n";
+}
+
+TEST(SummaryTest, APlayersFileThatLosesOrMixesPlayersIsRefused) {
+  const RunPlan plan = TwoVariantPlan(2);
+  const TempDirectory dir;
+  struct Row {
+    std::string text;
+    std::string message;  // empty: accepted
+  };
+  const Row rows[] = {
+      {Line("a", 1) + Line("b", 1) + Line("a", 0) + Line("b", 0), ""},
+      {Line("a", 1) + Line("b", 1), "1 of the run's 2 players are missing"},
+      {Line("a", 1) + Line("b", 1) + Line("a", 1) + Line("b", 1), ":3: player 1 appears twice"},
+      {Line("a", 1) + Line("a", 0), ":2: expected variant 'b' of player 1 here"},
+      {Line("a", 1) + Line("b", 0), ":2: expected variant 'b' of player 1 here"},
+      {Line("a", 0) + Line("b", 0) + Line("a", 5) + Line("b", 5), ":3: player 5 is not one of the run's 2"},
+      {Line("a", 0) + Line("b", 0) + "{\"variant\": \"a\"}\n", ":3: not a player record"},
+      {Line("a", 0) + Line("b", 0) + Line("a", 1), "player 1 lacks some of its variants at the end"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const auto file = dir.WriteFile("players.jsonl", row.text);
+    auto summary = SummariseFile(plan, file);
+    if (row.message.empty()) {
+      ASSERT_TRUE(summary) << summary.ErrorMessage();
+      EXPECT_EQ(summary.Value().variants[1].players, 2);
+    } else {
+      ASSERT_FALSE(summary);
+      EXPECT_NE(summary.ErrorMessage().find(row.message), std::string::npos) << summary.ErrorMessage();
+    }
+  }
 }
 
 }  // namespace
