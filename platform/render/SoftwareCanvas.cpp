@@ -89,6 +89,45 @@ inline void LandSse2(std::uint32_t& dst, __m128i p, std::uint32_t scale) {
   const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(256 - a))), 8);
   dst = PackedSse2(_mm_add_epi16(p, under)) | OPAQUE;
 }
+
+// Two neighbouring pixels of a turned blit's interior at once: the bilinear samples at the 2 × 2
+// taps from `a` and from `b`, scaled by scale / 256 and laid over dst[0] and dst[1], in the same
+// 16-bit lanes and with the same arithmetic as BilinearLanesSse2 and LandSse2, so each pixel is
+// bit for bit what the one-pixel path gives (a sample that ends up transparent leaves its pixel).
+// Half the shuffles of two single pixels, and no scalar tests of the taps.
+inline void LandPairSse2(std::uint32_t* dst, const std::uint32_t* a, const std::uint32_t* b, std::ptrdiff_t stride,
+                         std::uint32_t fxA, std::uint32_t fyA, std::uint32_t fxB, std::uint32_t fyB, std::uint32_t scale) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i up = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  const __m128i low = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + stride)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + stride)));
+  const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(OPAQUE));
+  // All eight taps transparent: nothing lands.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(up, low), alphaBits), zero)) == 0xFFFF) return;
+  const __m128i fullA = _mm_set1_epi16(static_cast<short>(fxA)), fullB = _mm_set1_epi16(static_cast<short>(fxB));
+  const __m128i w256 = _mm_set1_epi16(256);
+  const __m128i wxA = _mm_unpacklo_epi64(_mm_sub_epi16(w256, fullA), fullA);
+  const __m128i wxB = _mm_unpacklo_epi64(_mm_sub_epi16(w256, fullB), fullB);
+  const __m128i upA = _mm_mullo_epi16(_mm_unpacklo_epi8(up, zero), wxA);
+  const __m128i upB = _mm_mullo_epi16(_mm_unpackhi_epi8(up, zero), wxB);
+  const __m128i lowA = _mm_mullo_epi16(_mm_unpacklo_epi8(low, zero), wxA);
+  const __m128i lowB = _mm_mullo_epi16(_mm_unpackhi_epi8(low, zero), wxB);
+  // Left taps weighted plus right taps weighted: pixel A's four lanes, then pixel B's.
+  const __m128i upper = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(upA, upB), _mm_unpackhi_epi64(upA, upB)), 8);
+  const __m128i lower = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(lowA, lowB), _mm_unpackhi_epi64(lowA, lowB)), 8);
+  const __m128i wyBottom = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(fyA)), _mm_set1_epi16(static_cast<short>(fyB)));
+  const __m128i wyTop = _mm_sub_epi16(w256, wyBottom);
+  __m128i p = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(upper, wyTop), _mm_mullo_epi16(lower, wyBottom)), 8);
+  if (scale != 256) p = _mm_srli_epi16(_mm_mullo_epi16(p, _mm_set1_epi16(static_cast<short>(scale))), 8);
+  const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+  const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), _mm_sub_epi16(w256, alpha)), 8);
+  const __m128i landed = _mm_or_si128(_mm_packus_epi16(_mm_add_epi16(p, under), zero), alphaBits);
+  // Bytes of 0xFF for a pixel whose sample is transparent: it keeps what was there.
+  const __m128i keep = _mm_packs_epi16(_mm_cmpeq_epi16(alpha, zero), zero);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, landed)));
+}
 #endif
 
 // Premultiplied source pixels, each scaled by scale / 256 (256: as they are), over the row.
@@ -302,7 +341,17 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
     };
     for (int x = from; x < innerFrom; ++x) edge(x);
     std::int64_t u = rowU + innerFrom * du, v = rowV + innerFrom * dv;
-    for (int x = innerFrom; x < innerTo; ++x, u += du, v += dv) {
+    int x = innerFrom;
+#if defined(__SSE2__)
+    const std::uint32_t pairScale = alpha == 255 ? 256u : scale;
+    for (; x + 2 <= innerTo; x += 2, u += 2 * du, v += 2 * dv) {
+      const std::int64_t u1 = u + du, v1 = v + dv;
+      LandPairSse2(dst + x, texels + (v >> 16) * bw + (u >> 16), texels + (v1 >> 16) * bw + (u1 >> 16), bw,
+                   static_cast<std::uint32_t>((u >> 8) & 0xFF), static_cast<std::uint32_t>((v >> 8) & 0xFF),
+                   static_cast<std::uint32_t>((u1 >> 8) & 0xFF), static_cast<std::uint32_t>((v1 >> 8) & 0xFF), pairScale);
+    }
+#endif
+    for (; x < innerTo; ++x, u += du, v += dv) {
       const std::uint32_t* top = texels + (v >> 16) * bw + (u >> 16);
 #if defined(__SSE2__)
       const std::uint32_t p00 = top[0], p01 = top[1], p10 = top[bw], p11 = top[bw + 1];
