@@ -8,6 +8,7 @@
 #include "app/TestAdView.h"
 #include "kit/AdNetworks/AdsSettings.h"
 #include "kit/AdNetworks/AdNetworksManager.h"
+#include "kit/AdNetworks/AdNetworksManagerCap.h"
 #include "kit/AdNetworks/LoadingScreenPopup.h"
 #include "kit/analytics/FacebookEventLogger.h"
 #include "kit/analytics/FirebaseCrashlytics.h"
@@ -90,6 +91,16 @@ void KitServices::Build(const Settings& settings) {
   manager->isSendImpressionEvent = ads.isSendImpressionEvent;
   manager->isMaxDebugging = ads.isMaxDebugging;
   adsObject->SetActive(true);
+  // The daily caps in front of the manager: as the main ads controller it answers
+  // AdNetworksManager::Current(), so the game's requests meet the caps first. The space key's reset
+  // aid is a developer key like the game's own.
+  GameObject* capObject = GameObject::Create("AdNetworksManagerCap");
+  capObject->SetActive(false);
+  auto* cap = capObject->AddComponent<AdNetworksManagerCap>();
+  cap->isMainAdsController = settings.scene.adNetworksManagerCap.isMainAdsController;
+  cap->isLog = settings.scene.adNetworksManagerCap.isLog;
+  cap->isResetKey = settings.application.developerKeys;
+  capObject->SetActive(true);
   GameObject::Create("LoadingScreenPopup")->AddComponent<LoadingScreenPopup>()->_isTimeStop = ads.isTimeStop;
 
   // The advertising id is asked for as the scene wakes.

@@ -1,9 +1,10 @@
 // Settings section "scene": the game scene's objects and their fields (the scene file in code).
 // "gameConfig" holds GameConfig's tuning; "board" the placement and feel of the board; "gaidGetter"
 // the advertising-id retriever's fields; "firebaseRemoteConfig" the remote configuration controller's;
-// "adNetworks" the ad units' owner's; "vpnChecker" the VPN and valid-user gate's; "gdprConsent" the
-// consent flow's; "facebook" the social logger's and login button's; "networkStatsSender" the
-// reward server's progress reports; "firebaseLogger" the game's analytics events.
+// "adNetworks" the ad units' owner's; "adNetworksManagerCap" the daily-cap layer's; "vpnChecker" the
+// VPN and valid-user gate's; "gdprConsent" the consent flow's; "facebook" the social logger's and
+// login button's; "networkStatsSender" the reward server's progress reports; "firebaseLogger" the
+// game's analytics events.
 // Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
 #pragma once
 
@@ -157,6 +158,18 @@ struct AdNetworksRecord {
   }
 };
 
+// "scene.adNetworksManagerCap": the daily-cap layer in front of the ads manager; with
+// `isMainAdsController` every ad request of the game passes through it.
+struct AdNetworksManagerCapRecord {
+  bool isMainAdsController = true;
+  bool isLog = true;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("isMainAdsController", isMainAdsController);
+    reader.Read("isLog", isLog);
+  }
+};
+
 // "scene.facebook": the social event logger's log switch and the login button's fallback for its
 // remote switch.
 struct FacebookSceneRecord {
@@ -201,6 +214,7 @@ struct SceneSection {
   GaidGetterRecord gaidGetter;
   FirebaseRemoteConfigRecord firebaseRemoteConfig;
   AdNetworksRecord adNetworks;
+  AdNetworksManagerCapRecord adNetworksManagerCap;
   VpnCheckerRecord vpnChecker;
   GdprConsentRecord gdprConsent;
   FacebookSceneRecord facebook;
@@ -213,6 +227,7 @@ struct SceneSection {
     reader.Read("gaidGetter", gaidGetter);
     reader.Read("firebaseRemoteConfig", firebaseRemoteConfig);
     reader.Read("adNetworks", adNetworks);
+    reader.Read("adNetworksManagerCap", adNetworksManagerCap);
     reader.Read("vpnChecker", vpnChecker);
     reader.Read("gdprConsent", gdprConsent);
     reader.Read("facebook", facebook);

@@ -97,11 +97,14 @@ class WindowPlayTest : public ::testing::Test {
     return RunSixths(args);
   }
   // The shipped settings without the banner: the banner takes room from the board, and these tests
-  // tap and read the board's pixels where a window of this size without ads has them.
+  // tap and read the board's pixels where a window of this size without ads has them. No banner
+  // unit at all: the cap layer repeats the game's start-up banner request until the manager is up,
+  // and by then the banner has loaded and would show.
   static nlohmann::json SettingsWithoutBanner() {
     std::ifstream shipped(std::string(SIXTHS_SOURCE_DIR) + "/config/settings.json");
     auto settings = nlohmann::json::parse(shipped);
     settings["scene"]["adNetworks"]["bannerShowOnLoad"] = false;
+    settings["scene"]["adNetworks"]["banner"] = "";
     return settings;
   }
   ProcessOutcome Play(const std::string& script, std::vector<std::string> extra = {},
