@@ -284,8 +284,9 @@ std::string Html(const RunSummary& summary, const std::vector<LineChart>& charts
       "img{max-width:100%;border:1px solid #ddd;margin:0.5em 0}.noise{color:#888}</style>\n</head>\n<body>\n";
   html += fmt::format("<h1>Simulated players</h1>\n<p>{} players, {} days, seed {}. Variants:", summary.players, summary.days,
                       summary.seed);
-  for (const VariantSummary& v : summary.variants) {
-    html += fmt::format(" <b>{}</b> ({} players{})", Escaped(v.name), v.players,
+  for (std::size_t i = 0; i < summary.variants.size(); ++i) {
+    const VariantSummary& v = summary.variants[i];
+    html += fmt::format("{} <b>{}</b> ({} players{})", i == 0 ? "" : ",", Escaped(v.name), v.players,
                         v.failed > 0 ? fmt::format(", {} failed", v.failed) : "");
   }
   html += ".</p>\n<h2>Means per player</h2>\n<table>\n<tr><th>metric</th>";
