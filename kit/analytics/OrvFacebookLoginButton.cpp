@@ -7,6 +7,7 @@
 #include "kit/analytics/NetworkStatsSender.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/ui/Button.h"
@@ -64,7 +65,10 @@ void OrvFacebookLoginButton::_ActivateApp() {
 }
 
 void OrvFacebookLoginButton::CheckEnable() {
-  FirebaseRemoteConfigController* remote = FirebaseRemoteConfigController::instance();
+  // Found, not made: a screen must not start the remote configuration. Without one it is never
+  // updated, and the button stays hidden.
+  FirebaseRemoteConfigController* remote = FirebaseRemoteConfigController::Existing();
+  if (remote == nullptr) remote = Object::FindObjectOfType<FirebaseRemoteConfigController>();
   if (remote == nullptr) {
     SetState(false);
     return;
