@@ -161,6 +161,36 @@ inline std::uint32_t Premultiplied(Rgba c) {
   return a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | (c.b * a / 255);
 }
 
+// Every pixel of [from, to) set to one opaque value.
+void FillOpaque(std::uint32_t* row, int from, int to, std::uint32_t value) {
+  // wchar_t is 32 bits here, and the C library's wmemset is vectorised.
+  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+  wchar_t fill;
+  std::memcpy(&fill, &value, sizeof fill);
+  std::wmemset(reinterpret_cast<wchar_t*>(row + from), fill, static_cast<std::size_t>(to - from));
+}
+
+// One premultiplied colour over every pixel of [from, to).
+void OverRow(std::uint32_t* row, int from, int to, std::uint32_t src) {
+  int x = from;
+#if defined(__SSE2__)
+  // Four pixels at a time in 16-bit lanes; the same arithmetic as Over, so the pixels are identical.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i inverse = _mm_set1_epi16(static_cast<short>(256 - (src >> 24)));
+  const __m128i colour = _mm_set1_epi32(static_cast<int>(src & 0x00FFFFFFu));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(OPAQUE));
+  for (; x + 4 <= to; x += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse), 8);
+    const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse), 8);
+    // The alpha lane is overwritten by the opaque mask, so its product does not matter.
+    const __m128i blended = _mm_add_epi8(_mm_packus_epi16(low, high), colour);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(blended, opaque));
+  }
+#endif
+  for (; x < to; ++x) row[x] = Over(src, row[x]);
+}
+
 }  // namespace
 
 PixelBox PixelBox::Intersect(const PixelBox& o) const {
@@ -186,32 +216,10 @@ void SoftwareCanvas::ClearClip() { clip_ = PixelBox{0, 0, width_, height_}; }
 
 void SoftwareCanvas::FillRow(std::uint32_t* row, int from, int to, Rgba color) {
   if (color.a == 255) {
-    // wchar_t is 32 bits here, and the C library's wmemset is vectorised.
-    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
-    const std::uint32_t value = OPAQUE | static_cast<std::uint32_t>(color.r) << 16 | static_cast<std::uint32_t>(color.g) << 8 | color.b;
-    wchar_t fill;
-    std::memcpy(&fill, &value, sizeof fill);
-    std::wmemset(reinterpret_cast<wchar_t*>(row + from), fill, static_cast<std::size_t>(to - from));
+    FillOpaque(row, from, to, OPAQUE | static_cast<std::uint32_t>(color.r) << 16 | static_cast<std::uint32_t>(color.g) << 8 | color.b);
     return;
   }
-  const std::uint32_t src = Premultiplied(color);
-  int x = from;
-#if defined(__SSE2__)
-  // Four pixels at a time in 16-bit lanes; the same arithmetic as Over, so the pixels are identical.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i inverse = _mm_set1_epi16(static_cast<short>(256 - color.a));
-  const __m128i colour = _mm_set1_epi32(static_cast<int>(src & 0x00FFFFFFu));
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(OPAQUE));
-  for (; x + 4 <= to; x += 4) {
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse), 8);
-    const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse), 8);
-    // The alpha lane is overwritten by the opaque mask, so its product does not matter.
-    const __m128i blended = _mm_add_epi8(_mm_packus_epi16(low, high), colour);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(blended, opaque));
-  }
-#endif
-  for (; x < to; ++x) row[x] = Over(src, row[x]);
+  OverRow(row, from, to, Premultiplied(color));
 }
 
 void SoftwareCanvas::FillRect(const PixelRect& rect, Rgba color) {
@@ -238,12 +246,20 @@ void SoftwareCanvas::Blit(const SpanBitmap& bitmap, int x, int y, std::uint8_t a
   const std::uint32_t scale = static_cast<std::uint32_t>(alpha) + 1;
   for (int row = firstRow; row < lastRow; ++row) {
     std::uint32_t* dst = pixels_ + static_cast<std::ptrdiff_t>(y + row) * pitch_;
-    const std::uint32_t* src = bitmap.Row(row);
     for (const SpanBitmap::Run* run = bitmap.RunsBegin(row); run != bitmap.RunsEnd(row); ++run) {
       const int from = std::max(x + static_cast<int>(run->x), clip_.left);
       const int to = std::min(x + static_cast<int>(run->x + run->length), clip_.right);
       if (from >= to) continue;
-      const std::uint32_t* s = src + (from - x);
+      if (run->fill) {
+        // One opaque colour: what Over of each of its pixels would give.
+        if (alpha == 255) {
+          FillOpaque(dst, from, to, run->offset);
+        } else {
+          OverRow(dst, from, to, Scale(run->offset, scale));
+        }
+        continue;
+      }
+      const std::uint32_t* s = bitmap.Pixels() + run->offset + (from - x - static_cast<int>(run->x));
       if (run->opaque && alpha == 255) {
         std::memcpy(dst + from, s, static_cast<std::size_t>(to - from) * 4);
       } else {
@@ -299,7 +315,7 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
   const std::int64_t du = std::llround(c * ONE_FIXED), dv = std::llround(s * ONE_FIXED);
   const int bw = bitmap.Width(), bh = bitmap.Height();
   const std::uint32_t scale = static_cast<std::uint32_t>(alpha) + 1;
-  const std::uint32_t* texels = bitmap.Row(0);
+  const std::uint32_t* texels = bitmap.Texels();
   auto texel = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
     return (x < 0 || y < 0 || x >= bw || y >= bh) ? 0u : texels[y * bw + x];
   };

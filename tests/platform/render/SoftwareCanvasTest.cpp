@@ -64,6 +64,72 @@ TEST(SoftwareCanvasTest, TranslucentFillsAndBlitsFollowTheOverFormulaInEveryLane
   }
 }
 
+// A card that is one colour inside a translucent rim is kept as runs (its inside as a colour), and
+// blits, clipped or not, opaque or faded, as its pixels would.
+TEST(SoftwareCanvasTest, AFlatPictureKeptAsRunsBlitsLikeItsPixels) {
+  constexpr int W = 150, H = 60, RIM = 3, SIZE = 170;
+  RasterImage image;
+  image.width = W;
+  image.height = H;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const bool corner = (x < RIM || x >= W - RIM) && (y < RIM || y >= H - RIM);
+      const bool rim = x < RIM || x >= W - RIM || y < RIM || y >= H - RIM;
+      image.pixels.push_back(corner ? 0u : rim ? (0x80u + static_cast<std::uint32_t>(x % 7)) << 24 | 0x30C050u : 0xFF2A4D7Bu);
+    }
+  }
+  const SpanBitmap bitmap = SpanBitmap::FromStraight(image, Rgba{});
+  EXPECT_FALSE(bitmap.Dense());
+  EXPECT_LT(bitmap.Bytes(), static_cast<std::size_t>(W * H));  // a quarter of its pixels' bytes
+  struct Row {
+    const char* name;
+    std::uint8_t alpha;
+    PixelBox clip;
+  };
+  const Row rows[] = {
+      {"opaque", 255, {0, 0, SIZE, SIZE}},
+      {"faded", 102, {0, 0, SIZE, SIZE}},
+      {"clipped inside the fill", 255, {40, 20, 97, 51}},
+      {"faded and clipped across the rim", 180, {5, 8, 60, 70}},
+  };
+  constexpr int AT_X = 9, AT_Y = 13;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::uint32_t> frame(SIZE * SIZE);
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    const std::vector<std::uint32_t> below = frame;
+    SoftwareCanvas canvas;
+    canvas.SetTarget(frame.data(), SIZE, SIZE, SIZE);
+    canvas.SetClip(row.clip);
+    canvas.Blit(bitmap, AT_X, AT_Y, row.alpha);
+    int worst = 0;
+    for (int y = 0; y < SIZE; ++y) {
+      for (int x = 0; x < SIZE; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * SIZE + x);
+        const bool inside = x >= row.clip.left && x < row.clip.right && y >= row.clip.top && y < row.clip.bottom &&
+                            x >= AT_X && x < AT_X + W && y >= AT_Y && y < AT_Y + H;
+        if (!inside) {
+          ASSERT_EQ(frame[i], below[i]) << x << "," << y;
+          continue;
+        }
+        const std::uint32_t src = image.pixels[static_cast<std::size_t>((y - AT_Y) * W + (x - AT_X))];
+        for (int shift : {16, 8, 0}) {
+          worst = std::max(worst, std::abs(Channel(frame[i], shift) - Expected(src, row.alpha / 255.0, below[i], shift)));
+        }
+      }
+    }
+    EXPECT_LE(worst, 3);
+  }
+  // Samplers that read any texel get every pixel back.
+  for (int y : {0, 1, H / 2, H - 1}) {
+    for (int x : {0, 2, 3, W / 2, W - 1}) {
+      const std::uint32_t straight = image.pixels[static_cast<std::size_t>(y * W + x)];
+      EXPECT_EQ(bitmap.Row(y)[x] >> 24, straight >> 24) << x << "," << y;
+      EXPECT_NEAR(Channel(bitmap.Row(y)[x], 8), Channel(straight, 8) * static_cast<int>(straight >> 24) / 255, 1);
+    }
+  }
+}
+
 TEST(SoftwareCanvasTest, ATurnedBlitGivesThePixelsOfTheWholeBlitUnderAnyClip) {
   RasterImage image;
   image.width = 23;
