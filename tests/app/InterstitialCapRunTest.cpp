@@ -1,6 +1,7 @@
 // The daily caps in a whole headless run: the embedded server's remote configuration caps the
 // interstitial unit at 2, and of three ad breaks of the game the third is refused by the cap layer
-// that stands in front of the ads manager. A second run on the same day keeps the count.
+// that stands in front of the ads manager. A second run on the same day keeps the count; the
+// developer's reset key lifts it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +102,17 @@ TEST(InterstitialCapRunTest, ACapOfTwoStopsTheThirdInterstitialOfTheDay) {
   EXPECT_EQ(Count(again, "###ADSCOUNTER Can't show inter inter-main cuz cap 2"), 3) << second.out;
   EXPECT_EQ(Count(again, "###ADSCOUNTER Wipe"), 0);
   for (const std::string& line : again) EXPECT_EQ(line.rfind("[ad-network] interstitial", 0), std::string::npos) << line;
+
+  // The developer's space key moves the reset time a day back: the next break wipes and shows.
+  const auto keyScript = files.WriteFile("space.txt", "wait 5\nkey space\nwait 0.5\nkey o\nwait 1.5\nad-skip\nwait 1\nquit\n");
+  const auto third = RunSixths({"--headless", "--seed", "3", "--data-dir", data.Path().string(), "--config",
+                                settings.string(), "--script", keyScript.string()});
+  ASSERT_EQ(third.exitCode, 0) << third.err;
+  const auto wiped = Lines(third.out, {"###ADSCOUNTER ", "[ad-network] interstitial inter-main displayed"});
+  const auto wipe = std::find(wiped.begin(), wiped.end(), "###ADSCOUNTER Wipe");
+  ASSERT_NE(wipe, wiped.end()) << third.out;
+  EXPECT_NE(std::find(wipe, wiped.end(), "###ADSCOUNTER Showing inter inter-main with counter 0 ... cap: 2"), wiped.end())
+      << third.out;
 }
 
 }  // namespace
