@@ -6,6 +6,9 @@
 #include "app/GameInterface.h"
 #include "app/NativePopupView.h"
 #include "app/TestAdView.h"
+#include "kit/AdNetworks/AdNetworksGDPRInitializer.h"
+#include "kit/AdNetworks/AdNetworksManagerVpnInitializer.h"
+#include "kit/AdNetworks/AdnetworksAppdependentInitializer.h"
 #include "kit/AdNetworks/AdsSettings.h"
 #include "kit/AdNetworks/AdNetworksManager.h"
 #include "kit/AdNetworks/AdNetworksManagerCap.h"
@@ -23,6 +26,34 @@
 #include "platform/sdk/DesktopNativePopups.h"
 
 namespace sixths {
+namespace {
+
+// One ads configuration: the default unit of each format whose id is given, behaving as the ads
+// manager's record says.
+std::shared_ptr<AdsSettings> MakeAdsSettings(const AdNetworksRecord& ads, const std::string& bannerId,
+                                             const std::string& interstitialId, const std::string& rewardedId) {
+  auto units = std::make_shared<AdsSettings>();
+  if (!bannerId.empty()) {
+    auto banner = std::make_unique<MaxAdsBannerUnit>("", bannerId);
+    banner->isShowOnLoad = ads.bannerShowOnLoad;
+    units->_bannerUnits._adUnit = std::move(banner);
+  }
+  if (!interstitialId.empty()) {
+    auto inter = std::make_unique<MaxAdsInterstitialAdUnit>("", interstitialId);
+    inter->intervals.intervals.delayBetweenAds = ads.interDelay;
+    inter->intervals.intervals.delayFirst = ads.firstInterDelay;
+    inter->_isShowAdsBreakPopup = ads.isShowAdsBreak;
+    units->_interstitialUnits._adUnit = std::move(inter);
+  }
+  if (!rewardedId.empty()) {
+    auto rewarded = std::make_unique<MaxAdsRewardedAdUnit>("", rewardedId);
+    rewarded->_isShowAdsBreakPopup = ads.isShowAdsBreak;
+    units->_rewardedVideoUnits._adUnit = std::move(rewarded);
+  }
+  return units;
+}
+
+}  // namespace
 
 void KitServices::Build(const Settings& settings) {
   // Native popups (alerts and dialogs the kit shows) are drawn over everything else.
@@ -56,28 +87,11 @@ void KitServices::Build(const Settings& settings) {
   }
 
   // The ads manager with its default settings, the ad-break screen over the game, and the units' way
-  // to the remote configuration. The manager initialises itself (consent given) once the SDK, which
-  // the consent flow brings up, reports ready.
+  // to the remote configuration. The manager does not start by itself: the initialiser chain below
+  // starts it once the VPN gate has passed and the ads answer is known.
   AdsRemoteValues::Install(std::make_shared<AdsRemoteAdapter>());
   const AdNetworksRecord& ads = settings.scene.adNetworks;
-  auto units = std::make_shared<AdsSettings>();
-  if (!ads.banner.empty()) {
-    auto banner = std::make_unique<MaxAdsBannerUnit>("", ads.banner);
-    banner->isShowOnLoad = ads.bannerShowOnLoad;
-    units->_bannerUnits._adUnit = std::move(banner);
-  }
-  if (!ads.interstitial.empty()) {
-    auto inter = std::make_unique<MaxAdsInterstitialAdUnit>("", ads.interstitial);
-    inter->intervals.intervals.delayBetweenAds = ads.interDelay;
-    inter->intervals.intervals.delayFirst = ads.firstInterDelay;
-    inter->_isShowAdsBreakPopup = ads.isShowAdsBreak;
-    units->_interstitialUnits._adUnit = std::move(inter);
-  }
-  if (!ads.rewarded.empty()) {
-    auto rewarded = std::make_unique<MaxAdsRewardedAdUnit>("", ads.rewarded);
-    rewarded->_isShowAdsBreakPopup = ads.isShowAdsBreak;
-    units->_rewardedVideoUnits._adUnit = std::move(rewarded);
-  }
+  auto units = MakeAdsSettings(ads, ads.banner, ads.interstitial, ads.rewarded);
   GameObject* adsObject = GameObject::Create("AdNetworks");
   // Its fields are set before it wakes (its wake-up copies the log switch and may initialise).
   adsObject->SetActive(false);
@@ -90,6 +104,7 @@ void KitServices::Build(const Settings& settings) {
   manager->isShowBannerOverlayAlways = ads.isShowBannerOverlayAlways;
   manager->isSendImpressionEvent = ads.isSendImpressionEvent;
   manager->isMaxDebugging = ads.isMaxDebugging;
+  manager->autoInitialize = ads.autoInitialize;
   adsObject->SetActive(true);
   // The daily caps in front of the manager: as the main ads controller it answers
   // AdNetworksManager::Current(), so the game's requests meet the caps first. The space key's reset
@@ -136,6 +151,44 @@ void KitServices::Build(const Settings& settings) {
   logger->isDependencyResolve = settings.scene.firebaseLogger.isDependencyResolve;
   logger->isIgnoreConsent = settings.scene.firebaseLogger.isIgnoreConsent;
   loggerObject->SetActive(true);
+
+  BuildInitializerChain(settings);
+}
+
+void KitServices::BuildInitializerChain(const Settings& settings) {
+  // Made from the tail, each with its fields set before it wakes: a link finds its next link by
+  // class name as it wakes, so the next one must be in the scene by then.
+  const AdInitializersRecord& chain = settings.scene.adInitializers;
+  const AdNetworksRecord& ads = settings.scene.adNetworks;
+  const auto container = [&ads](const AdsSettingsContainerRecord& record) -> std::shared_ptr<AdnetworksSettingContainer> {
+    if (!record.isSet) return nullptr;
+    return std::make_shared<AdnetworksSettingContainer>(
+        AdnetworksSettingContainer{record.name, MakeAdsSettings(ads, record.banner, record.interstitial, record.rewarded)});
+  };
+  GameObject* appObject = GameObject::Create("AdnetworksAppdependentInitializer");
+  appObject->SetActive(false);
+  auto* app = appObject->AddComponent<AdnetworksAppdependentInitializer>();
+  app->isAutoInitOnConditions = chain.appDependent.link.isAutoInitOnConditions;
+  app->isLog = chain.appDependent.link.isLog;
+  app->_settingsNone = container(chain.appDependent.settingsNone);
+  app->_settingsTallowby = container(chain.appDependent.settingsTallowby);
+  app->_settingsFernwick = container(chain.appDependent.settingsFernwick);
+  app->_settingsBoth = container(chain.appDependent.settingsBoth);
+  appObject->SetActive(true);
+
+  GameObject* gdprObject = GameObject::Create("AdNetworksGDPRInitializer");
+  gdprObject->SetActive(false);
+  auto* gdpr = gdprObject->AddComponent<AdNetworksGDPRInitializer>();
+  gdpr->isAutoInitOnConditions = chain.gdpr.isAutoInitOnConditions;
+  gdpr->isLog = chain.gdpr.isLog;
+  gdprObject->SetActive(true);
+
+  GameObject* vpnObject = GameObject::Create("AdNetworksManagerVpnInitializer");
+  vpnObject->SetActive(false);
+  auto* vpn = vpnObject->AddComponent<AdNetworksManagerVpnInitializer>();
+  vpn->isAutoInitOnConditions = chain.vpn.isAutoInitOnConditions;
+  vpn->isLog = chain.vpn.isLog;
+  vpnObject->SetActive(true);
 }
 
 }  // namespace sixths

@@ -4,7 +4,8 @@
 // "adNetworks" the ad units' owner's; "adNetworksManagerCap" the daily-cap layer's; "vpnChecker" the
 // VPN and valid-user gate's; "gdprConsent" the consent flow's; "facebook" the social logger's and
 // login button's; "networkStatsSender" the reward server's progress reports; "firebaseLogger" the
-// game's analytics events.
+// game's analytics events; "adInitializers" the links that start the ads manager and their ads
+// configurations.
 // Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/SettingsReader.h"
+#include "app/settings/AdInitializersRecord.h"
 #include "game/AppearAnimation.h"
 #include "game/GameConfig.h"
 
@@ -137,6 +139,9 @@ struct AdNetworksRecord {
   float firstInterDelay = -1.f;
   bool isShowAdsBreak = false;
   bool isTimeStop = true;
+  // The manager starts itself with its default settings once the SDK is ready; the scene leaves that
+  // to the initialiser chain.
+  bool autoInitialize = false;
 
   void Read(SettingsReader& reader) {
     reader.Read("isLog", isLog);
@@ -154,6 +159,7 @@ struct AdNetworksRecord {
     reader.Read("firstInterDelay", firstInterDelay);
     reader.Read("isShowAdsBreak", isShowAdsBreak);
     reader.Read("isTimeStop", isTimeStop);
+    reader.Read("autoInitialize", autoInitialize);
     if (interDelay < 0.f) reader.Invalid("interDelay", "must be 0 or more");
   }
 };
@@ -220,6 +226,7 @@ struct SceneSection {
   FacebookSceneRecord facebook;
   NetworkStatsSenderRecord networkStatsSender;
   FirebaseLoggerRecord firebaseLogger;
+  AdInitializersRecord adInitializers;
 
   void Read(SettingsReader& reader) {
     reader.Read("gameConfig", gameConfig);
@@ -233,6 +240,7 @@ struct SceneSection {
     reader.Read("facebook", facebook);
     reader.Read("networkStatsSender", networkStatsSender);
     reader.Read("firebaseLogger", firebaseLogger);
+    reader.Read("adInitializers", adInitializers);
   }
 };
 

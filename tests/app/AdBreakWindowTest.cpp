@@ -63,7 +63,8 @@ TEST(AdBreakWindowTest, TheCountdownCoversTheGameBeforeTheAdAndGoesWithIt) {
   // a script line in the same frame (the show, the close) would already be in it.
   // After the close, the game is looked at 1.5 s later: on a loaded machine the frames that hand the
   // close to the main thread and fade the break out come slowly.
-  const std::string script = "wait 3\nscreenshot " + shot("game") + "\nwait 0.1\nad-show interstitial\nwait 1\nscreenshot " + shot("break") +
+  // Ads start once the VPN gate's first test has passed, two seconds after start-up.
+  const std::string script = "wait 4.5\nscreenshot " + shot("game") + "\nwait 0.1\nad-show interstitial\nwait 1\nscreenshot " + shot("break") +
                              "\nwait 3\nscreenshot " + shot("ad") + "\nwait 0.2\nad-close\nwait 1.5\nscreenshot " + shot("after") +
                              "\nwait 0.1\nquit\n";
   const auto file = data.WriteFile("script.txt", script);

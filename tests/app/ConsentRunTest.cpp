@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "SixthsProcess.h"
+#include "kit/consent/GDPRConsent.h"
 #include "support/TempDirectory.h"
+#include "tools/devserver/DevServer.h"
 
 namespace sixths {
 namespace {
@@ -58,6 +64,30 @@ TEST_F(ConsentRunTest, AFreshStartAsksAndASecondStartAnnouncesTheStoredAnswers) 
       << second.out;
   EXPECT_FALSE(Has(second, "#GDPR_Consent: Request data")) << second.out;
   EXPECT_TRUE(Has(second, "script: click AcceptButton: no active object has this name")) << second.err;
+}
+
+// A company whose name marks the storage host takes its texts from `servers.consentStorage`: a real
+// run against a development server there shows the panel and, answered, starts ads.
+TEST_F(ConsentRunTest, TheStorageAddressServesTheTextsWhenTheCompanyAsksForIt) {
+  DevServer storage;
+  ASSERT_TRUE(storage.Start(0).Ok());
+  std::ifstream in(std::filesystem::path(SIXTHS_SOURCE_DIR) / "config" / "settings.json");
+  auto json = nlohmann::json::parse(in);
+  json["application"]["companyName"] = "Dorvel Games";
+  json["servers"]["consentStorage"] = storage.BaseUrl();
+  json["servers"]["embedded"]["remoteConfigFile"] =
+      (std::filesystem::path(SIXTHS_SOURCE_DIR) / "config" / "remote_config.json").string();
+  const auto settings = files_.WriteFile("storage.json", json.dump());
+  const auto outcome = Run({"--config", settings.string(), "--script",
+                            files_.WriteFile("accept.txt", "wait 3\nclick AcceptButton\nwait 1\nquit\n").string()});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const auto requests = storage.Requests(DevRoute::ConsentText);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, GDPRConsent::PATH_DORVEL);
+  EXPECT_TRUE(Has(outcome, "#GDPR_Consent: Request " + storage.BaseUrl() + GDPRConsent::PATH_DORVEL)) << outcome.out;
+  EXPECT_TRUE(Has(outcome, "#GDPR_Consent: Data retrieved OK: ")) << outcome.out;
+  EXPECT_FALSE(Has(outcome, "script:")) << outcome.err;
+  EXPECT_TRUE(Has(outcome, "### [ADS]: AdUnits Inited!")) << outcome.out;
 }
 
 TEST_F(ConsentRunTest, ToggleNamesASwitch) {

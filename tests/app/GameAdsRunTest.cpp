@@ -38,6 +38,10 @@ TEST(GameAdsRunTest, LevelChangeInterstitialThenAContinueWatchedToTheReward) {
     };
     EXPECT_EQ(run({"prefs", "set", "current_score", "99", "--int"}).exitCode, 0);
     EXPECT_EQ(run({"prefs", "set", "isTutorialShowed", "1", "--int"}).exitCode, 0);
+    // A returning player who accepted ads: the initialiser chain starts ads once the VPN gate passes.
+    for (const char* key : {"_isConsentSaved", "_isAdsEnabledLastTime", "_isAnalyticsEnabledLastTime"}) {
+      EXPECT_EQ(run({"prefs", "set", key, "1", "--int"}).exitCode, 0);
+    }
     const auto outcome = run({"--headless", "--seed", "5", "--config", settings.string(), "--script", script.string()});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(run({"prefs", "get", "current_level"}).out, "2\n");

@@ -139,6 +139,10 @@ TEST_F(GameRunTest, ScriptedInterstitialIsShownAndClosedAndTheSeedRepeatsTheAdLo
   std::string config = std::regex_replace(text.str(), std::regex(R"("fillRate": [0-9.]+)"), R"("fillRate": 1)");
   config = std::regex_replace(config, std::regex(R"("displayFailureRate": [0-9.]+)"), R"("displayFailureRate": 0)");
   const auto settings = files_.WriteFile("settings.json", config);
+  // A returning player who accepted ads: the initialiser chain starts ads once the VPN gate passes.
+  for (const char* key : {"_isConsentSaved", "_isAdsEnabledLastTime", "_isAnalyticsEnabledLastTime"}) {
+    ASSERT_EQ(Run({"prefs", "set", key, "1", "--int"}).exitCode, 0);
+  }
   const auto script = files_.WriteFile("ad.txt", "wait 5\nad-show interstitial\nwait 2\nad-close\nwait 3\nquit\n");
   const auto adLog = [&] {
     const auto outcome = Run({"--headless", "--seed", "7", "--config", settings.string(), "--script", script.string()});

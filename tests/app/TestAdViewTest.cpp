@@ -181,7 +181,8 @@ TEST(AdMediationSettingsTest, ShippedValuesLoadAndBadValuesNameTheirKey) {
   ASSERT_TRUE(shipped) << shipped.ErrorMessage();
   const AdDemandModel model = shipped.Value().ads.mediation.Model(7);
   EXPECT_TRUE(model.testMode);
-  EXPECT_EQ(model.units.size(), 3u);
+  // The default units and the three of each of the initialiser chain's other configurations.
+  EXPECT_EQ(model.units.size(), 12u);
   EXPECT_EQ(model.seed, shipped.Value().ads.mediation.Model(7).seed);
   EXPECT_NE(model.seed, 7u) << "the network's stream is its own";
 

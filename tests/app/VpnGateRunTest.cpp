@@ -66,6 +66,9 @@ TEST(VpnGateRunTest, ATunnelKeepsTheGameCoveredUntilTheServerSaysTheUserIsValid)
     EXPECT_NE(outcome.out.find(row.line), std::string::npos) << outcome.out;
     EXPECT_EQ(Has(outcome.out, "SET isTestPassed TO True"), row.passed) << outcome.out;
     EXPECT_EQ(Has(outcome.out, "Quit app"), row.quits) << outcome.out;
+    // Ads start only once the gate has passed; while it stands refused the manager stays closed.
+    EXPECT_EQ(outcome.out.find("###AdnetwInitializer: Init with AdsSettingsNone") != std::string::npos, row.passed) << outcome.out;
+    EXPECT_EQ(outcome.out.find("### [ADS]: AdUnits Inited!") != std::string::npos, row.passed) << outcome.out;
   }
 }
 
