@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
@@ -183,6 +184,39 @@ TEST_F(WindowInputTest, MinimiseAndFocusGoThroughTheApplicationsPause) {
   backend_.QueueEvent(PlatformEvent{PlatformEventType::Quit});
   driver_->RunFrame();
   EXPECT_TRUE(Application::quitRequested());
+}
+
+// A key is down in the frame it was pressed, held until released, and up only in the frame of its
+// release.
+TEST_F(WindowInputTest, KeysAreDownHeldAndUpInTheirOwnFrames) {
+  Input::Reset();
+  const auto key = [](PlatformEventType type) {
+    PlatformEvent event{type};
+    event.key = KeyCode::Space;
+    return event;
+  };
+  struct Row {
+    std::vector<PlatformEvent> events;
+    bool down, held, up;
+  };
+  const Row rows[] = {
+      {{key(PlatformEventType::KeyDown)}, true, true, false},
+      {{}, false, true, false},
+      {{key(PlatformEventType::KeyUp)}, false, false, true},
+      {{}, false, false, false},
+      {{key(PlatformEventType::KeyDown), key(PlatformEventType::KeyUp)}, true, false, true},
+  };
+  int frame = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(frame++);
+    for (const PlatformEvent& event : row.events) backend_.QueueEvent(event);
+    driver_->RunFrame();
+    EXPECT_EQ(Input::GetKeyDown(KeyCode::Space), row.down);
+    EXPECT_EQ(Input::GetKey(KeyCode::Space), row.held);
+    EXPECT_EQ(Input::GetKeyUp(KeyCode::Space), row.up);
+    EXPECT_FALSE(Input::GetKeyUp(KeyCode::Enter));
+  }
+  Input::Reset();
 }
 
 }  // namespace
