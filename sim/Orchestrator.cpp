@@ -121,7 +121,13 @@ class Pool {
 
   WorkTotals Run(const std::function<void()>& onIdle) {
     std::signal(SIGPIPE, SIG_IGN);
-    const int wanted = std::max(1, order_.jobs);
+    // No more workers than players to play: each fork of the parent costs its memory.
+    int remaining = 0;
+    for (int i = order_.sliceIndex; i < order_.plan->players; i += order_.sliceCount) {
+      const auto index = static_cast<std::size_t>(i);
+      if (order_.done == nullptr || index >= order_.done->size() || !(*order_.done)[index]) ++remaining;
+    }
+    const int wanted = std::min(std::max(1, order_.jobs), remaining);
     for (int i = 0; i < wanted && HasWork(); ++i) Spawn();
     while (!workers_.empty()) {
       if (StopRequested() && !stopping_) Stop();
