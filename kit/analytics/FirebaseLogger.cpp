@@ -23,6 +23,8 @@ void FirebaseLogger::Start() {
   if (FirebaseInitializer* initializer = FirebaseInitializer::instance()) {
     // Bound to this component: never called once it is destroyed.
     initializer->onFirebaseInitialized.Subscribe([this] { _isFirebaseReady = true; }, *this);
+    // The event is raised once and never replayed: a logger made after it would wait forever.
+    if (initializer->isFirebaseInitialized()) _isFirebaseReady = true;
   }
 }
 

@@ -37,6 +37,11 @@ class FirebaseLogger : public GdprDependAnalyticsService<FirebaseLogger, std::ve
 
   [[nodiscard]] bool isFirebaseReady() const { return _isFirebaseReady; }
 
+  FirebaseLogger() = default;
+  // A copy carries the settings only.
+  FirebaseLogger(const FirebaseLogger& other)
+      : GdprDependAnalyticsService(other), isDependencyResolve(other.isDependencyResolve) {}
+
  protected:
   void Awake() override;
   void Start() override;

@@ -42,6 +42,11 @@ class NetworkStatsSender : public GdprDependAnalyticsService<NetworkStatsSender,
   // Beyond this many waiting reports the oldest is dropped, with an error line.
   static constexpr std::size_t PENDING_LIMIT = 1000;
 
+  NetworkStatsSender() = default;
+  // A copy carries the settings only: the kept reports are the preferences' and are read on waking.
+  NetworkStatsSender(const NetworkStatsSender& other)
+      : GdprDependAnalyticsService(other), _cooldown(other._cooldown), _isIgnoreOnCooldown(other._isIgnoreOnCooldown) {}
+
   // --- Scene settings ----------------------------------------------------------------------------
   float _cooldown = COOLDOWN_DEFAULT;
   // True drops scores submitted during the cooldown; false keeps them for the next submission.

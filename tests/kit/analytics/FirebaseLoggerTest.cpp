@@ -82,6 +82,16 @@ TEST_F(FirebaseLoggerTest, EventsWaitForFirebaseThenGoOutOnePerFrameWithTheirPar
                           "level_complete: item_id=0(int) game_id=com.example.sixths(text) score=12(text)"}));
 }
 
+TEST_F(FirebaseLoggerTest, ALoggerMadeAfterFirebaseIsReadySendsAtOnce) {
+  FirebaseInitializer* initializer = FirebaseInitializer::instance();
+  ASSERT_TRUE(test::PollUntil([this] { StepFrames(1); }, [&] { return initializer->isFirebaseInitialized(); }));
+  StepFrames(2);
+  FirebaseLogger* logger = AddLogger();
+  StepFrames(1);
+  logger->SubmitScore(1, false);
+  EXPECT_EQ(analytics_->Events().size(), 1u);
+}
+
 TEST_F(FirebaseLoggerTest, WithoutWaitingForFirebaseEventsGoOutAtOnce) {
   app_->status = DependencyStatus::UnavailableMissing;
   FirebaseLogger* logger = AddLogger(false);
