@@ -1,8 +1,8 @@
 #include "kit/AdNetworks/AdNetworksManagerCap.h"
 
-#include "platform/engine/RoutineScheduler.h"
-
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "kit/AdNetworks/AdsRemoteValues.h"
@@ -13,6 +13,7 @@
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/NumberText.h"
+#include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/render/Input.h"
@@ -24,7 +25,20 @@ namespace {
 
 const TypeRegistration<AdNetworksManagerCap, SingletonMono<AdNetworksManagerCap>> registration{"AdNetworksManagerCap"};
 
-const std::string* UnitId(const AdUnit* unit) { return unit != nullptr ? &unit->identifier : nullptr; }
+// What a request is gated on: the unit's id, its count today and its cap.
+struct UnitState {
+  std::string id;
+  int count = 0;
+  int cap = 0;
+  [[nodiscard]] bool capped() const { return count >= cap; }
+};
+
+// nullopt when the next manager has no such unit.
+std::optional<UnitState> StateOf(const AdUnit* unit) {
+  if (unit == nullptr) return std::nullopt;
+  return UnitState{unit->identifier, AdNetworksManagerCap::GetShowCount(unit->identifier),
+                   AdNetworksManagerCap::GetCapCount(unit->identifier)};
+}
 
 std::string CountText(int count) { return NumberText::ToText(count); }
 
@@ -189,15 +203,13 @@ void AdNetworksManagerCap::ShowBanner(const std::string& name, const std::string
     return;
   }
   IAdnetworksManager* next = ad();
-  const std::string* id = next != nullptr ? UnitId(next->GetBanner(name)) : nullptr;
-  if (id == nullptr) return;
-  const int count = GetShowCount(*id);
-  const int cap = GetCapCount(*id);
-  if (count >= cap) {
-    Log("Can't show banner " + *id + " cuz cap " + CountText(cap));
+  const auto unit = next != nullptr ? StateOf(next->GetBanner(name)) : std::nullopt;
+  if (!unit) return;
+  if (unit->capped()) {
+    Log("Can't show banner " + unit->id + " cuz cap " + CountText(unit->cap));
     return;
   }
-  Log("Showing banner " + *id + " with counter " + CountText(count) + " ... cap: " + CountText(cap));
+  Log("Showing banner " + unit->id + " with counter " + CountText(unit->count) + " ... cap: " + CountText(unit->cap));
   next->ShowBanner(name, placement, isForced);
 }
 
@@ -207,15 +219,13 @@ void AdNetworksManagerCap::ShowInterstitial(std::function<void()> onAdClosed, co
   if (!IsManagerInitialized()) return;
   CheckReset();
   IAdnetworksManager* next = ad();
-  const std::string* id = next != nullptr ? UnitId(next->GetInterstitial(identifier)) : nullptr;
-  if (id == nullptr) return;
-  const int count = GetShowCount(*id);
-  const int cap = GetCapCount(*id);
-  if (count >= cap) {
-    Log("Can't show inter " + *id + " cuz cap " + CountText(cap));
+  const auto unit = next != nullptr ? StateOf(next->GetInterstitial(identifier)) : std::nullopt;
+  if (!unit) return;
+  if (unit->capped()) {
+    Log("Can't show inter " + unit->id + " cuz cap " + CountText(unit->cap));
     return;
   }
-  Log("Showing inter " + *id + " with counter " + CountText(count) + " ... cap: " + CountText(cap));
+  Log("Showing inter " + unit->id + " with counter " + CountText(unit->count) + " ... cap: " + CountText(unit->cap));
   if (onAdClosed) {
     next->ShowInterstitial(std::move(onAdClosed), identifier);
   } else {
@@ -232,26 +242,24 @@ void AdNetworksManagerCap::ShowRewardedVideo(std::function<void(bool)> onRewardV
   }
   CheckReset();
   IAdnetworksManager* next = ad();
-  const std::string* id = next != nullptr ? UnitId(next->GetRewardedVideo(identifier)) : nullptr;
-  if (id == nullptr) return;
-  const int count = GetShowCount(*id);
-  const int cap = GetCapCount(*id);
-  if (count >= cap) {
-    Log("Can't show rewarded " + *id + " cuz cap " + CountText(cap));
+  const auto unit = next != nullptr ? StateOf(next->GetRewardedVideo(identifier)) : std::nullopt;
+  if (!unit) return;
+  if (unit->capped()) {
+    Log("Can't show rewarded " + unit->id + " cuz cap " + CountText(unit->cap));
     return;
   }
-  Log("Showing rewardedVideo " + *id + " with counter " + CountText(count) + " ... cap: " + CountText(cap));
+  Log("Showing rewardedVideo " + unit->id + " with counter " + CountText(unit->count) + " ... cap: " +
+      CountText(unit->cap));
   next->ShowRewardedVideo(std::move(onRewardVideoWatched), identifier, isForced, placement, std::move(onShowingError));
 }
 
 bool AdNetworksManagerCap::IsInterstitialLoaded(const std::string& name) {
   CheckReset();
   IAdnetworksManager* next = ad();
-  const std::string* id = next != nullptr ? UnitId(next->GetInterstitial(name)) : nullptr;
-  if (id == nullptr) return false;
-  const int cap = GetCapCount(*id);
-  if (GetShowCount(*id) < cap) return next->IsInterstitialLoaded(name);
-  Log("Inter " + *id + " not loaded cuz cap " + CountText(cap));
+  const auto unit = next != nullptr ? StateOf(next->GetInterstitial(name)) : std::nullopt;
+  if (!unit) return false;
+  if (!unit->capped()) return next->IsInterstitialLoaded(name);
+  Log("Inter " + unit->id + " not loaded cuz cap " + CountText(unit->cap));
   return false;
 }
 
@@ -260,18 +268,17 @@ bool AdNetworksManagerCap::IsRewardedVideoReady(const std::string& name) { retur
 bool AdNetworksManagerCap::RewardedVideoLoaded(const std::string& name) {
   CheckReset();
   IAdnetworksManager* next = ad();
-  const std::string* id = next != nullptr ? UnitId(next->GetRewardedVideo(name)) : nullptr;
-  if (id == nullptr) {
+  const auto unit = next != nullptr ? StateOf(next->GetRewardedVideo(name)) : std::nullopt;
+  if (!unit) {
     Log("CANT FOUND UNIT " + name);
     return false;
   }
-  const int cap = GetCapCount(*id);
-  if (GetShowCount(*id) < cap) {
+  if (!unit->capped()) {
     const bool answer = next->RewardedVideoLoaded(name);
     Log("Rewarded is " + NumberText::ToText(answer));
     return answer;
   }
-  Log("Rewarded " + *id + " not loaded cuz cap " + CountText(cap));
+  Log("Rewarded " + unit->id + " not loaded cuz cap " + CountText(unit->cap));
   return false;
 }
 
