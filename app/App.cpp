@@ -15,6 +15,7 @@
 #include "app/GameScriptCommands.h"
 #include "app/NetworkServices.h"
 #include "app/PopupScriptCommands.h"
+#include "app/ReviewScriptCommands.h"
 #include "app/ScriptRunner.h"
 #include "app/PrefsTool.h"
 #include "app/QuitSignals.h"
@@ -35,6 +36,7 @@
 #include "platform/engine/StartupTrace.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 #include "platform/sdk/DesktopFacebookSdk.h"
+#include "platform/sdk/DesktopInAppReview.h"
 #include "platform/engine/Time.h"
 #include "platform/render/FramePacer.h"
 #include "platform/sdk/DesktopNativePopups.h"
@@ -113,6 +115,7 @@ int App::Run() {
   if (!settings.Value().kit.passDefault.empty()) CryptographyHelper::SetPassDefault(settings.Value().kit.passDefault);
   Application::SetIdentifier(settings.Value().application.packageId);
   DesktopAdvertisingIdPlugin::Shared().Configure(settings.Value().sdk.advertisingId.Options());
+  DesktopInAppReview::Shared().Configure(settings.Value().sdk.inAppReview.Options());
   StartupTrace::Mark("settings read");
 
   // The window opens before any other thread starts: once a process has a second thread, glibc locks
@@ -180,6 +183,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
   if (options_.script) {
     GameScriptCommands::Register(script);
     PopupScriptCommands::Register(script, DesktopNativePopups::Shared());
+    ReviewScriptCommands::Register(script, DesktopInAppReview::Shared());
     AdScriptCommands::Register(script);
     AdShowScriptCommands::Register(script);
     FacebookScriptCommands::Register(script);

@@ -6,6 +6,7 @@
 #include "game/Slice.h"
 #include "game/Slot.h"
 #include "game/Tutorial.h"
+#include "platform/sdk/DesktopInAppReview.h"
 #include "platform/sdk/ads/DesktopMediationSdk.h"
 
 namespace sixths {
@@ -40,6 +41,12 @@ void Autoplay::Step() {
   if (controller == nullptr || Done()) return;
 
   if (WatchAd()) return;
+  // The store's review card, when it comes up, is closed without rating: a simulated player has no
+  // opinion to give, and the card would otherwise wait for ever.
+  if (DesktopInAppReview& review = DesktopInAppReview::Shared(); review.Shown()) {
+    (void)review.NotNow();
+    return;
+  }
 
   if (controller->hasNoMove) {
     if (!outOfMoves_) {

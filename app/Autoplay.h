@@ -1,8 +1,9 @@
 // Plays whole games by itself for `sixths --autoplay G`: at the end of every frame it drops the
 // current piece into the first slot, in ring order, that takes it; it watches every test ad to its
-// end (closes it once the close button is there, a rewarded one after its reward) and takes every
-// continue offer. A game is reported when it ends: out of moves and a new game set up (a continued
-// game goes on). App adds it to the scene, on the manual clock.
+// end (closes it once the close button is there, a rewarded one after its reward), closes the
+// store's review card without rating, and takes every continue offer. A game is reported when it
+// ends: out of moves and a new game set up (a continued game goes on). App adds it to the scene, on
+// the manual clock.
 #pragma once
 
 #include <functional>

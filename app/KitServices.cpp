@@ -4,6 +4,7 @@
 #include "app/ConsentPanelView.h"
 #include "app/FacebookLoginView.h"
 #include "app/GameInterface.h"
+#include "app/InAppReviewView.h"
 #include "app/NativePopupView.h"
 #include "app/TestAdView.h"
 #include "kit/AdNetworks/AdNetworksGDPRInitializer.h"
@@ -22,7 +23,9 @@
 #include "kit/consent/GAIDGetter.h"
 #include "kit/consent/VpnCheckerController.h"
 #include "kit/consent/GDPRConsent.h"
+#include "kit/popups/RateUsPopupController.h"
 #include "platform/engine/GameObject.h"
+#include "platform/sdk/DesktopInAppReview.h"
 #include "platform/sdk/DesktopNativePopups.h"
 
 namespace sixths {
@@ -59,6 +62,11 @@ void KitServices::Build(const Settings& settings) {
   // Native popups (alerts and dialogs the kit shows) are drawn over everything else.
   GameObject::Create("NativePopupView")
       ->AddComponent<NativePopupView>(DesktopNativePopups::Shared())
+      ->BuildCanvas(GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
+
+  // The store's review card lies over the game and the popups, below a full-screen ad.
+  GameObject::Create("InAppReviewView")
+      ->AddComponent<InAppReviewView>(DesktopInAppReview::Shared())
       ->BuildCanvas(GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
 
   // What the desktop mediation SDK shows (test ads, banners, its debugger) covers the game and the popups.
@@ -151,6 +159,17 @@ void KitServices::Build(const Settings& settings) {
   logger->isDependencyResolve = settings.scene.firebaseLogger.isDependencyResolve;
   logger->isIgnoreConsent = settings.scene.firebaseLogger.isIgnoreConsent;
   loggerObject->SetActive(true);
+
+  // The rate-us controller counts clearing landings and asks chosen players once for a store review.
+  // Its fields are set before it starts (it registers its remote defaults from them).
+  const RateUsPopupRecord& rateUsFields = settings.scene.rateUsPopup;
+  auto* rateUs = GameObject::Create("RateUsPopupController")->AddComponent<RateUsPopupController>();
+  rateUs->_showAfterEventCounted = rateUsFields.showAfterEventCounted;
+  rateUs->_secondsToNextShowing = rateUsFields.secondsToNextShowing;
+  rateUs->_isSaveEventCountingBetweenSessions = rateUsFields.isSaveEventCountingBetweenSessions;
+  rateUs->_isTriggerOnStart = rateUsFields.isTriggerOnStart;
+  rateUs->_isDebug = rateUsFields.isDebug;
+  rateUs->_isLog = rateUsFields.isLog;
 
   BuildInitializerChain(settings);
 }

@@ -4,6 +4,8 @@
 #include "game/Ring.h"
 #include "game/Saturating.h"
 #include "game/Slice.h"
+#include "kit/core/Coroutines.h"
+#include "kit/popups/RateUsPopupController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -90,6 +92,15 @@ void Slot::Landing(const Placement& placement) {
     controller->HeavyVibration();
     controller->PlayExplosion();
     controller->onClearingLanding();
+    // The review check counts this landing a second later, on the kit's helper, so it runs even if a
+    // new game replaces the board meanwhile.
+    (void)Coroutines::ActionDelayed(
+        [] {
+          if (RateUsPopupController* rateUs = RateUsPopupController::Existing()) {
+            rateUs->ShowReviewCheck(true, 0.f);
+          }
+        },
+        REVIEW_CHECK_DELAY);
   } else {
     controller->LightVibration();
     controller->PlayAddToSlot();

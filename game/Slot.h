@@ -35,6 +35,8 @@ class Slot : public Behaviour, public ITapHandler {
   static constexpr float ADD_SCORE_DELAY = 0.3f;
   static constexpr float ADD_SCORE_LIFETIME = 2.f;
   static constexpr int ADD_SCORE_FONT_SIZE = 100;
+  // Game seconds from a clearing landing to its review check.
+  static constexpr float REVIEW_CHECK_DELAY = 1.f;
   static constexpr const char* CLICK_TRIGGER = "onClick";
 
   // A placement is in progress somewhere on the board: from an accepted tap until the piece has

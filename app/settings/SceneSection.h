@@ -5,7 +5,7 @@
 // VPN and valid-user gate's; "gdprConsent" the consent flow's; "facebook" the social logger's and
 // login button's; "networkStatsSender" the reward server's progress reports; "firebaseLogger" the
 // game's analytics events; "adInitializers" the links that start the ads manager and their ads
-// configurations.
+// configurations; "rateUsPopup" the rate-us controller's.
 // Each field is read in Read by its JSON key; a key that Read does not read is reported as unknown.
 #pragma once
 
@@ -214,6 +214,27 @@ struct FirebaseLoggerRecord {
   }
 };
 
+// "scene.rateUsPopup": the rate-us controller's scene fields, by their names without the underscore.
+struct RateUsPopupRecord {
+  int showAfterEventCounted = 3;
+  int secondsToNextShowing = 90;
+  bool isSaveEventCountingBetweenSessions = false;
+  bool isTriggerOnStart = false;
+  bool isDebug = false;
+  bool isLog = true;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("showAfterEventCounted", showAfterEventCounted);
+    reader.Read("secondsToNextShowing", secondsToNextShowing);
+    reader.Read("isSaveEventCountingBetweenSessions", isSaveEventCountingBetweenSessions);
+    reader.Read("isTriggerOnStart", isTriggerOnStart);
+    reader.Read("isDebug", isDebug);
+    reader.Read("isLog", isLog);
+    if (showAfterEventCounted < 0) reader.Invalid("showAfterEventCounted", "must be 0 or more");
+    if (secondsToNextShowing < 0) reader.Invalid("secondsToNextShowing", "must be 0 or more seconds");
+  }
+};
+
 struct SceneSection {
   GameConfigRecord gameConfig;
   BoardRecord board;
@@ -227,6 +248,7 @@ struct SceneSection {
   NetworkStatsSenderRecord networkStatsSender;
   FirebaseLoggerRecord firebaseLogger;
   AdInitializersRecord adInitializers;
+  RateUsPopupRecord rateUsPopup;
 
   void Read(SettingsReader& reader) {
     reader.Read("gameConfig", gameConfig);
@@ -241,6 +263,7 @@ struct SceneSection {
     reader.Read("networkStatsSender", networkStatsSender);
     reader.Read("firebaseLogger", firebaseLogger);
     reader.Read("adInitializers", adInitializers);
+    reader.Read("rateUsPopup", rateUsPopup);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/sdk/DependencyStatus.h"
 #include "platform/sdk/DesktopAdvertisingIdPlugin.h"
 #include "platform/sdk/DesktopFacebookSdk.h"
+#include "platform/sdk/DesktopInAppReview.h"
 #include "platform/sdk/DesktopPackageManager.h"
 
 namespace sixths {
@@ -118,12 +119,52 @@ struct FacebookRecord {
   }
 };
 
+// "sdk.inAppReview": how the store's review flow stand-in behaves.
+struct InAppReviewRecord {
+  // How requests and launches end: "NoError", "StoreNotFound", "ErrorRequestingFlow", "ErrorLaunchingFlow".
+  std::string requestResult = "NoError";
+  std::string launchResult = "NoError";
+  // Real seconds from a call to its completion.
+  float latencySeconds = 0.3f;
+  // The card shows at most quotaCount times in any quotaPeriodDays.
+  int quotaCount = 1;
+  double quotaPeriodDays = 30.0;
+
+  void Read(SettingsReader& reader) {
+    reader.Read("requestResult", requestResult);
+    reader.Read("launchResult", launchResult);
+    reader.Read("latencySeconds", latencySeconds);
+    reader.Read("quotaCount", quotaCount);
+    reader.Read("quotaPeriodDays", quotaPeriodDays);
+    for (const auto* field : {&requestResult, &launchResult}) {
+      const auto code = ReviewErrorCodeFromName(*field);
+      if (!code || *code == ReviewErrorCode::InvalidRequest) {
+        reader.Invalid(field == &requestResult ? "requestResult" : "launchResult",
+                       "\"" + *field + "\" is not one of NoError, StoreNotFound, ErrorRequestingFlow, ErrorLaunchingFlow");
+      }
+    }
+    if (!std::isfinite(latencySeconds) || latencySeconds < 0.f) reader.Invalid("latencySeconds", "must be 0 or more seconds");
+    if (quotaCount < 0) reader.Invalid("quotaCount", "must be 0 or more");
+    if (!std::isfinite(quotaPeriodDays) || quotaPeriodDays <= 0.0) reader.Invalid("quotaPeriodDays", "must be more than 0 days");
+  }
+  [[nodiscard]] DesktopInAppReview::Options Options() const {
+    DesktopInAppReview::Options options;
+    options.requestResult = ReviewErrorCodeFromName(requestResult).value_or(ReviewErrorCode::NoError);
+    options.launchResult = ReviewErrorCodeFromName(launchResult).value_or(ReviewErrorCode::NoError);
+    options.latencySeconds = latencySeconds;
+    options.quotaCount = quotaCount;
+    options.quotaPeriodDays = quotaPeriodDays;
+    return options;
+  }
+};
+
 struct SdkSection {
   AdvertisingIdRecord advertisingId;
   FirebaseRecord firebase;
   NetworkRecord network;
   PackageManagerRecord packageManager;
   FacebookRecord facebook;
+  InAppReviewRecord inAppReview;
 
   void Read(SettingsReader& reader) {
     reader.Read("advertisingId", advertisingId);
@@ -131,6 +172,7 @@ struct SdkSection {
     reader.Read("network", network);
     reader.Read("packageManager", packageManager);
     reader.Read("facebook", facebook);
+    reader.Read("inAppReview", inAppReview);
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include "game/Prefs.h"
 #include "game/Slice.h"
+#include "kit/popups/RateUsPopupController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Animator.h"
@@ -173,6 +174,36 @@ TEST_F(SlotPlacementTest, NonClearingLandingGivesLightFeedback) {
   Deal(SLICE1_AT_0);
   Place(0);
   EXPECT_EQ(feedback, (std::vector{MainController::Feedback::LightVibration, MainController::Feedback::AddToSlot}));
+}
+
+TEST_F(SlotPlacementTest, EachClearingLandingIsCountedForTheReviewASecondLaterEvenAcrossANewGame) {
+  StartGame();
+  // A controller that only counts: the player was asked already, so each check stops there.
+  PlayerPrefs::SetInt(RateUsPopupController::ALREADY_RATED_KEY, 1);
+  GameObject* rateUs = GameObject::Create("RateUsPopupController");
+  rateUs->AddComponent<RateUsPopupController>();
+  // Kept from starting: its start registers remote defaults, which this test has no use for.
+  rateUs->SetActive(false);
+  const auto counted = [this] {
+    int lines = 0;
+    for (const auto& line : LogLines()) lines += line.starts_with("### [RateUsPopup]: counted ") ? 1 : 0;
+    return lines;
+  };
+
+  Deal(SLICE1_AT_0);
+  Place(0);  // no clearing
+  Lay(3, {{SliceType::Slice3, 0}, {SliceType::Slice2, 3}});
+  Deal({SliceType::Slice1, 5});
+  Place(3);  // clears
+  StepSeconds(Slot::REVIEW_CHECK_DELAY - 0.1);
+  EXPECT_EQ(counted(), 0) << "checked before its second was up";
+  // A new game starts within that second; the landing is still counted, once.
+  controller().SetupNewGame();
+  StepSeconds(0.1);
+  EXPECT_EQ(counted(), 1);
+  EXPECT_TRUE(LogContains("### [RateUsPopup]: counted 1 events"));
+  StepSeconds(2.0);
+  EXPECT_EQ(counted(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+// Draws the desktop store's review card while it is up: a light sheet at the bottom of the screen,
+// over a dimmed game, with the game's name, five stars, "Not now" and "Submit" (which does nothing
+// until a star is chosen), as the store's own card looks on a phone. Presses answer the card through
+// DesktopInAppReview. KitServices adds one; it rebuilds its widgets only when the card changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+
+namespace sixths {
+
+class DesktopInAppReview;
+class GameObject;
+
+class InAppReviewView : public Behaviour {
+ public:
+  // The store's card lies over the game and the kit's popups, below a full-screen ad (40010).
+  static constexpr int CANVAS_ORDER = 40005;
+  // What the card calls the game, as the store's listing would.
+  static constexpr const char* APP_TITLE = "sixths";
+
+  explicit InAppReviewView(DesktopInAppReview& review) : review_(&review) {}
+  InAppReviewView(const InAppReviewView& other) : Behaviour(other), review_(other.review_) {}
+
+  // Builds the canvas this view draws on; call once after adding the view.
+  void BuildCanvas(float referenceWidth, float referenceHeight);
+
+ protected:
+  void Update() override;
+
+ private:
+  void Rebuild();
+
+  DesktopInAppReview* review_;
+  Ref<GameObject> canvas_;
+  Ref<GameObject> card_;
+  std::uint64_t shownRevision_ = 0;
+};
+
+}  // namespace sixths
