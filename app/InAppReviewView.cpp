@@ -71,7 +71,7 @@ void InAppReviewView::Rebuild() {
   W::AddImage(backdrop, GameArt::Plain(), GameArt::BACKDROP);
   card_ = backdrop->gameObject();
 
-  RectTransform* sheet = W::Widget("Sheet", backdrop, {0.5f, 0.f}, {0.f, SHEET_HEIGHT / 2 - 40.f},
+  RectTransform* sheet = W::Widget("Sheet", backdrop, {0.5f, 0.f}, {0.f, SHEET_HEIGHT / 2},
                                    {1000.f, SHEET_HEIGHT});
   W::AddImage(sheet, GameArt::RoundedBox(SHEET, SHEET_CORNER));
 
@@ -91,14 +91,14 @@ void InAppReviewView::Rebuild() {
     W::AddButton(rect, image, [review, star] { (void)review->SelectStars(star); });
   }
 
-  RectTransform* notNow = W::Widget("ReviewNotNowButton", sheet, {0.5f, 0.f}, {-190.f, 110.f},
+  RectTransform* notNow = W::Widget("ReviewNotNowButton", sheet, {0.5f, 0.f}, {-190.f, 130.f},
                                     {BUTTON_WIDTH, BUTTON_HEIGHT});
   Image* notNowImage = W::AddImage(notNow, GameArt::RoundedBox(SHEET, 0.5f));
   Label(W::Widget("Label", notNow, {0.5f, 0.5f}, {0.f, 0.f}, {BUTTON_WIDTH, BUTTON_HEIGHT}), "Not now",
         BUTTON_FONT, ACTION, FontStyle::Bold);
   W::AddButton(notNow, notNowImage, [review] { (void)review->NotNow(); });
 
-  RectTransform* submit = W::Widget("ReviewSubmitButton", sheet, {0.5f, 0.f}, {190.f, 110.f},
+  RectTransform* submit = W::Widget("ReviewSubmitButton", sheet, {0.5f, 0.f}, {190.f, 130.f},
                                     {BUTTON_WIDTH, BUTTON_HEIGHT});
   Image* submitImage = W::AddImage(submit, GameArt::RoundedBox(shown->stars > 0 ? ACTION : ACTION_OFF, 0.5f));
   Label(W::Widget("Label", submit, {0.5f, 0.5f}, {0.f, 0.f}, {BUTTON_WIDTH, BUTTON_HEIGHT}), "Submit",

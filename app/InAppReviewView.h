@@ -17,8 +17,9 @@ class GameObject;
 
 class InAppReviewView : public Behaviour {
  public:
-  // The store's card lies over the game and the kit's popups, below a full-screen ad (40010).
-  static constexpr int CANVAS_ORDER = 40005;
+  // The store's card is the system's own sheet: it lies over everything the game and the ads SDK
+  // draw (the test ads and banners are at 40010), as on a phone.
+  static constexpr int CANVAS_ORDER = 40020;
   // What the card calls the game, as the store's listing would.
   static constexpr const char* APP_TITLE = "sixths";
 

@@ -64,7 +64,7 @@ void KitServices::Build(const Settings& settings) {
       ->AddComponent<NativePopupView>(DesktopNativePopups::Shared())
       ->BuildCanvas(GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
 
-  // The store's review card lies over the game and the popups, below a full-screen ad.
+  // The store's review card, the system's own sheet, lies over the game, the popups and the ads.
   GameObject::Create("InAppReviewView")
       ->AddComponent<InAppReviewView>(DesktopInAppReview::Shared())
       ->BuildCanvas(GameInterface::REFERENCE_WIDTH, GameInterface::REFERENCE_HEIGHT);
