@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <random>
+
 #include "kit/analytics/FirebaseRemoteConfigController.h"
 #include "kit/popups/InappReviewsController.h"
 #include "platform/engine/Debug.h"
@@ -16,6 +18,9 @@ namespace {
 
 const TypeRegistration<RateUsPopupController, SingletonMono<RateUsPopupController>> registration{
     "RateUsPopupController"};
+
+// Mixed into the run's seed for the percentile roll's own stream.
+constexpr std::uint32_t PERCENT_STREAM_SALT = 0x52415445u;
 
 std::string TimeText(const DateTime& time) { return FirebaseRemoteConfigController::GeneralDateTime(time); }
 
@@ -78,7 +83,10 @@ int RateUsPopupController::RemoteInt(const char* key) const {
 int RateUsPopupController::PlayerPercent() const {
   if (PlayerPrefs::HasKey(RATE_US_PERCENT_KEY)) return PlayerPrefs::GetInt(RATE_US_PERCENT_KEY);
   if (_isDebug) return 0;
-  const int percent = Random::Range(PERCENT_ROLL_MIN, PERCENT_ROLL_END);
+  // Its own stream derived from the run's seed: the roll is repeatable by --seed and never moves the
+  // game's draws (the pieces dealt after the first clearing).
+  std::mt19937 stream(Random::seed() ^ PERCENT_STREAM_SALT);
+  const int percent = std::uniform_int_distribution<int>(PERCENT_ROLL_MIN, PERCENT_ROLL_END - 1)(stream);
   PlayerPrefs::SetInt(RATE_US_PERCENT_KEY, percent);
   Log(fmt::format("User RateUs percent is {}", percent));
   return percent;

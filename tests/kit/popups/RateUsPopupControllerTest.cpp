@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "support/EngineFixture.h"
 #include "support/FakeFirebaseApp.h"
@@ -175,8 +177,10 @@ TEST_F(RateUsPopupControllerTest, AskedOnceForGoodTheRollKeptAndTheCounterRestar
   const Values server{{"rate_review_matches_required", "3"}, {"rate_review_delay", "0"}};
   StartRun({}, server);
   RunUntil(1);
+  const std::mt19937 gameStream = Random::engine();
   rateUs->ShowReviewCheck(true, 0.f);
   rateUs->ShowReviewCheck(true, 0.f);
+  EXPECT_TRUE(Random::engine() == gameStream) << "the roll moved the game's random stream";
   Settle();
   EXPECT_TRUE(review->calls.empty());
   ASSERT_TRUE(PlayerPrefs::HasKey(RateUsPopupController::RATE_US_PERCENT_KEY));
