@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/engine/SmallObjectPool.h"
@@ -101,9 +102,11 @@ struct RoutineWait {
   // awaitable in the suspended coroutine's frame), or the id of the awaited routine.
   union {
     double until = 0.0;
-    const std::function<bool()>* predicate;
+    const void* condition;
     std::uint64_t awaited;
   };
+  // Tests `condition` (WaitUntil/WaitWhile).
+  bool (*testCondition)(const void*) = nullptr;
 
   static inline RoutineWait* current = nullptr;
   static inline bool inEndOfFrame = false;
@@ -149,27 +152,46 @@ struct WaitForSecondsRealtime {
   void await_resume() const noexcept {}
 };
 
+// The condition of WaitUntil and WaitWhile lives in the awaitable, which the suspended coroutine's
+// frame keeps. It must be trivially destructible (capture `this`, pointers or references): GCC 12
+// destroys the operand of a suspended `co_await` twice, so an owned capture (a shared_ptr, a string,
+// a std::function) would be released twice. Keep owned state in a local of the routine instead.
+template <class F>
+concept RoutineCondition = std::is_trivially_destructible_v<F> && std::is_invocable_r_v<bool, const F&>;
+
+template <class F>
+void ParkOnCondition(std::coroutine_handle<> handle, RoutineWait::Kind kind, const F& condition) noexcept {
+  RoutineWait::Park(handle, kind, RoutineWait::NextFrameNumber());
+  if (RoutineWait::current == nullptr) return;
+  RoutineWait::current->condition = &condition;
+  RoutineWait::current->testCondition = [](const void* c) -> bool { return (*static_cast<const F*>(c))(); };
+}
+
 // Resumes in the first frame (after this one) whose routine phase finds the condition true.
+template <RoutineCondition F>
 struct WaitUntil {
-  std::function<bool()> predicate;
+  F predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) const noexcept {
-    RoutineWait::Park(handle, RoutineWait::Kind::Until, RoutineWait::NextFrameNumber());
-    if (RoutineWait::current != nullptr) RoutineWait::current->predicate = &predicate;
+    ParkOnCondition(handle, RoutineWait::Kind::Until, predicate);
   }
   void await_resume() const noexcept {}
 };
+template <class F>
+WaitUntil(F) -> WaitUntil<F>;
 
 // Resumes in the first frame (after this one) whose routine phase finds the condition false.
+template <RoutineCondition F>
 struct WaitWhile {
-  std::function<bool()> predicate;
+  F predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) const noexcept {
-    RoutineWait::Park(handle, RoutineWait::Kind::While, RoutineWait::NextFrameNumber());
-    if (RoutineWait::current != nullptr) RoutineWait::current->predicate = &predicate;
+    ParkOnCondition(handle, RoutineWait::Kind::While, predicate);
   }
   void await_resume() const noexcept {}
 };
+template <class F>
+WaitWhile(F) -> WaitWhile<F>;
 
 // Resumes at the end of this frame, after LateUpdate and the tweens, before objects are destroyed.
 struct EndOfFrame {

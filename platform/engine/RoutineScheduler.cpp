@@ -113,9 +113,9 @@ bool RoutineScheduler::IsDue(const Task& task) {
     case WaitKind::RealTime:
       return Time::realtimeAsDouble() + TIME_EPSILON >= wait.until;
     case WaitKind::Until:
-      return (*wait.predicate)();
+      return wait.testCondition(wait.condition);
     case WaitKind::While:
-      return !(*wait.predicate)();
+      return !wait.testCondition(wait.condition);
     case WaitKind::Routine:
       return !IsRunning(wait.awaited);
     case WaitKind::None:

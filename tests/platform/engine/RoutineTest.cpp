@@ -60,6 +60,17 @@ Routine UntilFlag(EventRecorder* rec, const bool* flag) {
   rec->Record("flag seen @" + std::to_string(Time::frameCount()));
 }
 
+// Conditions wider than a std::function's inline buffer, awaited again and again: with the condition
+// held in a std::function, the compiler's second destruction of the awaitable freed it twice.
+Routine CountsUntilLimit(EventRecorder* rec, const int* counter, const int* limit, const bool* stop) {
+  for (int round = 0; round < 3; ++round) {
+    co_await WaitUntil{[counter, limit, stop, round] { return *stop || *counter >= *limit + round; }};
+    rec->Record("until " + std::to_string(round) + " @" + std::to_string(Time::frameCount()));
+    co_await WaitWhile{[counter, limit, stop, round] { return !*stop && *counter < *limit + round + 1; }};
+    rec->Record("while " + std::to_string(round) + " @" + std::to_string(Time::frameCount()));
+  }
+}
+
 Routine AtEndOfFrame(EventRecorder* rec) {
   co_await EndOfFrame{};
   rec->Record("end of frame " + std::to_string(Time::frameCount()));
@@ -131,6 +142,19 @@ TEST_F(RoutineTest, WaitUntilChecksEachFrameFromTheNextOne) {
   flag = true;
   StepFrames(1);
   EXPECT_THAT(rec.events(), ElementsAre("owner.Start", "flag seen @4"));
+}
+
+TEST_F(RoutineTest, WideConditionsAwaitedInALoopSeeTheirCaptures) {
+  int counter = 0;
+  const int limit = 2;
+  const bool stop = false;
+  owner->StartCoroutine(CountsUntilLimit(&rec, &counter, &limit, &stop));
+  for (int frame = 0; frame < 8; ++frame) {
+    ++counter;
+    StepFrames(1);
+  }
+  EXPECT_THAT(rec.events(), ElementsAre("owner.Start", "until 0 @2", "while 0 @3", "until 1 @4", "while 1 @5",
+                                        "until 2 @6", "while 2 @7"));
 }
 
 TEST_F(RoutineTest, EndOfFrameRunsAfterLateUpdateBeforeDestroys) {
