@@ -72,7 +72,8 @@ TEST(VpnGateRunTest, ATunnelKeepsTheGameCoveredUntilTheServerSaysTheUserIsValid)
   }
 }
 
-// In the window: the half-black overlay lies over the game and the VPN message over the overlay.
+// In the window: the half-black overlay lies over the game and the VPN message over the overlay, and
+// ads stay closed.
 TEST(VpnGateRunTest, TheOverlayAndItsMessageShowInTheWindow) {
   SIXTHS_SKIP_WITHOUT_DISPLAY();
   TempDirectory data;
@@ -83,6 +84,8 @@ TEST(VpnGateRunTest, TheOverlayAndItsMessageShowInTheWindow) {
     const auto outcome = RunSixths({"--data-dir", data.Path().string(), "--config", settings.string(), "--window",
                                     "432x936", "--seed", "5", "--script", script.string()});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    // Ads stay closed behind a refused gate and start behind a passed one.
+    EXPECT_EQ(outcome.out.find("### [ADS]: AdUnits Inited!") != std::string::npos, valid) << outcome.out;
     return PngFile::Load(file);
   };
   const RasterImage refused = shot(false);
