@@ -281,6 +281,19 @@ TEST_F(InitializerChainTest, AGateThatNeverPassesKeepsAdsClosed) {
   EXPECT_EQ(ManagerInits(), 0);
 }
 
+TEST_F(InitializerChainTest, WithoutTheConsentLinkTheHeadStartsTheManagerDirectly) {
+  StartServices();
+  auto* vpn = GameObject::Create("AdNetworksManagerVpnInitializer")->AddComponent<AdNetworksManagerVpnInitializer>();
+  vpn->isAutoInitOnConditions = true;
+  ReportSdk();
+  StepTo(VpnCheckerController::START_CHECK_DELAY + 1);
+  // No answer was asked for: the manager gets the head's own consent value and its default settings.
+  ASSERT_TRUE(manager->IsInitialized());
+  EXPECT_EQ(manager->adUnitsCurrent(), manager->SettingsDefault());
+  EXPECT_TRUE(LogContains("### [ADS]: INIT   banner-1  True"));
+  EXPECT_FALSE(consent->isConsentAdsSet());
+}
+
 // --- Settings by the reward apps installed -------------------------------------------------------
 
 struct SettingsRow {
