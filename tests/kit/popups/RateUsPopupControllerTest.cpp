@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,9 +49,12 @@ class RateUsPopupControllerTest : public testing::EngineFixture {
   }
 
   void UseClockTime() {
-    // 2026-05-01 08:00:00 UTC plus the clock's unscaled seconds.
+    // 2026-05-01 08:00:00 UTC plus the clock's unscaled seconds, taken each frame: the remote
+    // configuration's fetch thread asks for the time too, and must not read the engine's clock.
     const DateTime base(DateTime::UNIX_EPOCH_TICKS + 1'777'622'400LL * DateTime::TICKS_PER_SECOND, DateTimeKind::Utc);
-    DateTime::SetUtcNowSource([base] { return base.AddSeconds(Time::unscaledTimeAsDouble()); });
+    clockSeconds_.store(Time::unscaledTimeAsDouble());
+    Engine::AddPollHook([this] { clockSeconds_.store(Time::unscaledTimeAsDouble()); });
+    DateTime::SetUtcNowSource([this, base] { return base.AddSeconds(clockSeconds_.load()); });
   }
 
   // Starts a run's services: the remote configuration (with what the server holds, or a failing
@@ -119,6 +123,7 @@ class RateUsPopupControllerTest : public testing::EngineFixture {
   FirebaseRemoteConfigController* remote = nullptr;
   RateUsPopupController* rateUs = nullptr;
   DateTime startedAt;
+  std::atomic<double> clockSeconds_{0.0};
 };
 
 // --- The gates ---------------------------------------------------------------------------------
