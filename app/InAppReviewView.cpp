@@ -53,6 +53,10 @@ void InAppReviewView::BuildCanvas(float referenceWidth, float referenceHeight) {
   canvas_ = root;
 }
 
+FrameDue InAppReviewView::UpdateDue() const {
+  return review_->Revision() == shownRevision_ ? FrameDue::Never() : FrameDue::Now();
+}
+
 void InAppReviewView::Update() {
   if (review_->Revision() == shownRevision_) return;
   shownRevision_ = review_->Revision();

@@ -28,6 +28,8 @@ class InAppReviewView : public Behaviour {
 
   // Builds the canvas this view draws on; call once after adding the view.
   void BuildCanvas(float referenceWidth, float referenceHeight);
+  // Due only when the card changed since it was drawn (headless runs skip the frames between).
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  protected:
   void Update() override;
