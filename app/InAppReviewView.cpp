@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/Input.h"
 #include "platform/sdk/DesktopInAppReview.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -58,6 +59,8 @@ FrameDue InAppReviewView::UpdateDue() const {
 }
 
 void InAppReviewView::Update() {
+  // Backspace is the phone's back key: it closes the store's sheet without rating.
+  if (review_->Shown() && Input::GetKeyDown(KeyCode::Backspace)) (void)review_->NotNow();
   if (review_->Revision() == shownRevision_) return;
   shownRevision_ = review_->Revision();
   Rebuild();

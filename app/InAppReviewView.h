@@ -1,7 +1,8 @@
 // Draws the desktop store's review card while it is up: a light sheet at the bottom of the screen,
 // over a dimmed game, with the game's name, five stars, "Not now" and "Submit" (which does nothing
 // until a star is chosen), as the store's own card looks on a phone. Presses answer the card through
-// DesktopInAppReview. KitServices adds one; it rebuilds its widgets only when the card changes.
+// DesktopInAppReview; Backspace (a phone's back key) closes it without rating. KitServices adds one;
+// it rebuilds its widgets only when the card changes.
 #pragma once
 
 #include <cstdint>

@@ -115,5 +115,25 @@ TEST_F(ReviewRunTest, AStoreThatIsMissingEndsTheFlowWithOneErrorAndThePlayerStay
   EXPECT_EQ(stored.out, "1\n");
 }
 
+TEST_F(ReviewRunTest, TheBackKeyClosesTheCardWithoutRatingAndTheFlowEndsAsAfterAnAnswer) {
+  // Asked by the start trigger two seconds in (its check counts one event), before any play.
+  std::ifstream in(settings_);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string config = std::regex_replace(text.str(), std::regex(R"("isTriggerOnStart": false, "isDebug": false)"),
+                                          R"("isTriggerOnStart": true, "isDebug": true)");
+  config = std::regex_replace(config, std::regex(R"("showAfterEventCounted": 2)"), R"("showAfterEventCounted": 1)");
+  ASSERT_NE(config, text.str());
+  files_.WriteFile("settings.json", config);
+  const auto script = files_.WriteFile("back.txt", "wait 3\nkey backspace\nwait 1\nquit\n");
+  const auto outcome = RunSixths({"--data-dir", data_.Path().string(), "--headless", "--seed", "3", "--config",
+                                  settings_.string(), "--script", script.string()});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(Lines(outcome.out, "[InAppReview] card"),
+            (std::vector<std::string>{"[InAppReview] card shown", "[InAppReview] card closed without rating"}))
+      << outcome.out;
+  EXPECT_EQ(Lines(outcome.out, "###inapprew Show DONE").size(), 1u);
+}
+
 }  // namespace
 }  // namespace sixths
