@@ -25,8 +25,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # Libraries the programs link come from dpkg-shlibdeps; what they open at run time is named here:
-# the mixer (sound) and the font.
+# the mixer (sound), libcurl (HTTP), libcrypto (digests and ciphers) and the font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, libcurl4, libssl3, fonts-dejavu-core")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
