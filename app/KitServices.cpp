@@ -45,6 +45,8 @@ std::shared_ptr<AdsSettings> MakeAdsSettings(const AdNetworksRecord& ads, const 
     auto inter = std::make_unique<MaxAdsInterstitialAdUnit>("", interstitialId);
     inter->intervals.intervals.delayBetweenAds = ads.interDelay;
     inter->intervals.intervals.delayFirst = ads.firstInterDelay;
+    inter->intervals.intervals.isRemote = ads.isRemoteInterDelay;
+    inter->intervals.intervals.isRemoteFirst = ads.isRemoteFirstInterDelay;
     inter->_isShowAdsBreakPopup = ads.isShowAdsBreak;
     units->_interstitialUnits._adUnit = std::move(inter);
   }

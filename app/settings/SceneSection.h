@@ -137,6 +137,10 @@ struct AdNetworksRecord {
   std::string rewarded;
   float interDelay = 0.f;
   float firstInterDelay = -1.f;
+  // The delays may be replaced by the remote "inter_delay" and "first_inter_delay" (the local value
+  // stays when the remote configuration has none).
+  bool isRemoteInterDelay = false;
+  bool isRemoteFirstInterDelay = false;
   bool isShowAdsBreak = false;
   bool isTimeStop = true;
   // The manager starts itself with its default settings once the SDK is ready; the scene leaves that
@@ -157,6 +161,8 @@ struct AdNetworksRecord {
     reader.Read("rewarded", rewarded);
     reader.Read("interDelay", interDelay);
     reader.Read("firstInterDelay", firstInterDelay);
+    reader.Read("isRemoteInterDelay", isRemoteInterDelay);
+    reader.Read("isRemoteFirstInterDelay", isRemoteFirstInterDelay);
     reader.Read("isShowAdsBreak", isShowAdsBreak);
     reader.Read("isTimeStop", isTimeStop);
     reader.Read("autoInitialize", autoInitialize);
