@@ -112,6 +112,7 @@ int App::Run() {
   }
   auto settings = Settings::Load(settingsFile);
   if (!settings) return Fail(settings.ErrorMessage());
+  if (adjustSettings_) adjustSettings_(settings.Value());
   if (!settings.Value().kit.passDefault.empty()) CryptographyHelper::SetPassDefault(settings.Value().kit.passDefault);
   Application::SetIdentifier(settings.Value().application.packageId);
   DesktopAdvertisingIdPlugin::Shared().Configure(settings.Value().sdk.advertisingId.Options());
@@ -251,7 +252,7 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
       if (result.number >= games) Application::Quit();
     };
   }
-  network.AttachToFrameLoop(manualClock);
+  network.AttachToFrameLoop(manualClock, options_.waitForAnswers);
 
   // Half a frame of slack, so that float rounding of the frame deltas neither adds nor drops a frame.
   const auto timeIsUp = [&] {

@@ -32,6 +32,10 @@ class App {
   // Everything the program does after parsing its arguments; returns the exit status.
   [[nodiscard]] int Run();
 
+  // Changes the settings after they are read and checked, before anything uses them (the simulator
+  // plays each player's variant, demand and network this way).
+  void AdjustSettings(std::function<void(Settings&)> adjust) { adjustSettings_ = std::move(adjust); }
+
  private:
   // The frame loop: a manual clock stepped as fast as possible when headless, else the real clock
   // paced to the frame rate. Ends when --seconds of clock time have passed, Application::Quit is
@@ -47,6 +51,7 @@ class App {
 
   Options options_;
   SceneBuilder buildScene_;
+  std::function<void(Settings&)> adjustSettings_;
   std::future<Result<std::unique_ptr<SqlitePrefsStore>>> prefsOpening_;
 };
 

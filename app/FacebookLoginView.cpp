@@ -63,6 +63,12 @@ void FacebookLoginView::BuildCanvas(float referenceWidth, float referenceHeight)
   canvas_ = root;
 }
 
+FrameDue FacebookLoginView::UpdateDue() const {
+  const auto sdk = std::dynamic_pointer_cast<DesktopFacebookSdk>(IFacebookSdk::Current());
+  const std::uint64_t revision = sdk ? sdk->Revision() : 0;
+  return sdk == shownSdk_.lock() && revision == shownRevision_ ? FrameDue::Never() : FrameDue::Now();
+}
+
 void FacebookLoginView::Update() {
   const auto sdk = std::dynamic_pointer_cast<DesktopFacebookSdk>(IFacebookSdk::Current());
   const std::uint64_t revision = sdk ? sdk->Revision() : 0;

@@ -31,6 +31,7 @@ class FacebookLoginView : public Behaviour {
 
  protected:
   void Update() override;
+  [[nodiscard]] FrameDue UpdateDue() const override;
 
  private:
   void Rebuild(DesktopFacebookSdk* sdk);

@@ -98,20 +98,25 @@ Result<std::unique_ptr<NetworkServices>> NetworkServices::Start(const Settings& 
 Result<void> NetworkServices::StartEmbedded(const EmbeddedServerRecord& record,
                                             const std::filesystem::path& settingsFolder) {
   server_ = std::make_unique<DevServer>();
+  std::map<std::string, std::string> remote;
   if (!record.remoteConfigTemplate.empty()) {
     const auto path = Resolve(settingsFolder, record.remoteConfigTemplate);
     auto text = ReadFile(path);
     if (!text) return Error{"servers.embedded.remoteConfigTemplate: " + text.ErrorMessage()};
     auto values = RemoteConfigTemplate::Resolve(text.Value(), {record.conditions.begin(), record.conditions.end()});
     if (!values) return Error{fmt::format("servers.embedded.remoteConfigTemplate: {}: {}", path.string(), values.ErrorMessage())};
-    server_->SetRemoteConfig(std::move(values).Value());
+    remote = std::move(values).Value();
   } else if (!record.remoteConfigFile.empty()) {
     const auto path = Resolve(settingsFolder, record.remoteConfigFile);
     auto text = ReadFile(path);
     if (!text) return Error{"servers.embedded.remoteConfigFile: " + text.ErrorMessage()};
     auto values = RemoteConfigTemplate::ParseMap(text.Value());
     if (!values) return Error{fmt::format("servers.embedded.remoteConfigFile: {}: {}", path.string(), values.ErrorMessage())};
-    server_->SetRemoteConfig(std::move(values).Value());
+    remote = std::move(values).Value();
+  }
+  for (const auto& [key, value] : record.remoteConfigOverrides) remote[key] = value;
+  if (!remote.empty() || !record.remoteConfigTemplate.empty() || !record.remoteConfigFile.empty()) {
+    server_->SetRemoteConfig(std::move(remote));
   }
   if (!record.consentFile.empty()) {
     auto text = ReadFile(Resolve(settingsFolder, record.consentFile));

@@ -47,6 +47,10 @@ struct Options {
   std::optional<SafeAreaInsets> safeArea;
   // --find-class NAME: print the class a look-up by this name finds in this binary, and exit.
   std::optional<std::string> findClass;
+  // A simulated player's run (no flag; the simulator sets it): on the manual clock, a frame with
+  // requests or Firebase work outstanding waits until all of it is done, so that replies land at the
+  // same game time on every run.
+  bool waitForAnswers = false;
   // `sixths simulate ARGS...`: the arguments after "simulate", handed unread to the simulator binary.
   std::optional<std::vector<std::string>> simulate;
 };

@@ -11,6 +11,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Input.h"
 #include "platform/sdk/ads/DesktopMediationSdk.h"
@@ -91,22 +92,42 @@ void TestAdView::BuildCanvas(float referenceWidth, float referenceHeight) {
   canvas_ = root;
 }
 
+bool TestAdView::NothingChanged(const DesktopMediationSdk& sdk) const {
+  return !pendingShow_ && seenSdk_ == &sdk && sdk.Revision() == seenRevision_ && BannerUnits() == seenBannerUnits_;
+}
+
+bool TestAdView::LookStands(const DesktopMediationSdk& sdk) const {
+  // An ad on screen counts its seconds down: its look changes at each whole second.
+  // A millisecond early rather than a frame late: the countdown and the clock's sum round apart.
+  return NothingChanged(sdk) && (!fullscreenSeen_ || Time::realtimeAsDouble() + 1e-3 < nextCountdownAt_);
+}
+
 FrameDue TestAdView::UpdateDue() const {
   const std::shared_ptr<DesktopMediationSdk> sdk = Sdk();
   if (!sdk) return FrameDue::Never();
-  // A show waiting for its ad, or an ad on screen with its countdown, needs every frame.
-  if (pendingShow_) return FrameDue::Now();
-  const AdSimulationState state = sdk->State();
-  if (state.fullscreen || state.fullscreen.has_value() != pausedForAd_) return FrameDue::Now();
-  std::string key = LookKey(state);
-  if (!state.banners.empty()) key += fmt::format("H{:.2f}", BannerUnits());
-  return key == shownKey_ ? FrameDue::Never() : FrameDue::Now();
+  if (!NothingChanged(*sdk)) return FrameDue::Now();
+  return fullscreenSeen_ ? FrameDue::AtRealTime(nextCountdownAt_) : FrameDue::Never();
+}
+
+double TestAdView::NextCountdownChange(const AdSimulationState& state) {
+  if (!state.fullscreen) return FrameDue::NEVER;
+  double soonest = FrameDue::NEVER;
+  for (const double left : {state.fullscreen->closeInSeconds, state.fullscreen->rewardInSeconds}) {
+    if (left <= 0.0) continue;
+    // WholeSeconds shows ceil(left): it drops once `left` reaches the whole second below.
+    const double below = static_cast<double>(WholeSeconds(left) - 1);
+    soonest = std::min(soonest, left - below);
+  }
+  return Time::realtimeAsDouble() + soonest;
 }
 
 void TestAdView::Update() {
   const std::shared_ptr<DesktopMediationSdk> sdk = Sdk();
   if (!sdk) return;
   if (developerKeys && Input::GetKeyDown(KeyCode::D)) sdk->ShowMediationDebugger();
+  // Nothing the view shows has changed since its last look (reading the whole state is the costly part).
+  const bool closeKey = fullscreenSeen_ && Input::GetKeyDown(KeyCode::Backspace);
+  if (!closeKey && LookStands(*sdk)) return;
   ShowPending(*sdk);
   AdSimulationState state = sdk->State();
   if (state.fullscreen && Input::GetKeyDown(KeyCode::Backspace)) {
@@ -118,10 +139,15 @@ void TestAdView::Update() {
     pausedForAd_ = covered;
     Application::NotifyPauseForFullscreenAd(covered);
   }
+  seenSdk_ = sdk.get();
+  seenRevision_ = sdk->Revision();
+  fullscreenSeen_ = covered;
+  nextCountdownAt_ = NextCountdownChange(state);
+  seenBannerUnits_ = BannerUnits();
   std::string key = LookKey(state);
   // A banner is as tall as the overlay that marks its place: the height follows the window's size
   // and density.
-  if (!state.banners.empty()) key += fmt::format("H{:.2f}", BannerUnits());
+  if (!state.banners.empty()) key += fmt::format("H{:.2f}", seenBannerUnits_);
   if (key == shownKey_) return;
   shownKey_ = std::move(key);
   Rebuild(state);

@@ -8,6 +8,7 @@
 // KitServices adds one to the scene; it rebuilds its widgets only when what they show changes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,16 @@ class TestAdView : public Behaviour {
   Ref<GameObject> content_;
   std::string shownKey_;
   bool pausedForAd_ = false;
+  // What the last look saw; the look stands while none of it changes.
+  [[nodiscard]] bool LookStands(const DesktopMediationSdk& sdk) const;
+  [[nodiscard]] bool NothingChanged(const DesktopMediationSdk& sdk) const;
+  // The clock's real time at which the countdown of the ad on screen shows another whole second.
+  [[nodiscard]] static double NextCountdownChange(const AdSimulationState& state);
+  double nextCountdownAt_ = 0.0;
+  const DesktopMediationSdk* seenSdk_ = nullptr;
+  std::uint64_t seenRevision_ = 0;
+  bool fullscreenSeen_ = false;
+  float seenBannerUnits_ = -1.f;
 };
 
 }  // namespace sixths

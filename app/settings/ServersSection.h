@@ -4,6 +4,7 @@
 // that Read does not read is reported as unknown.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct EmbeddedServerRecord {
   bool validUser = true;
   std::string validUserBody;
   float validUserDelaySeconds = 0.f;
+  // Values served over those of the file or template, key by key. Not read from the settings file:
+  // the simulator sets them from a variant's remote-configuration overrides.
+  std::map<std::string, std::string> remoteConfigOverrides;
 
   void Read(SettingsReader& reader) {
     reader.Read("enabled", enabled);

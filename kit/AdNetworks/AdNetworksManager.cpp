@@ -198,7 +198,8 @@ Routine AdNetworksManager::StartSdkRoutine() {
   Log("INIT max init sdk");
   std::shared_ptr<IMediationSdk> sdk = IMediationSdk::Current();
   sdk->Initialize({});
-  while (!sdk->IsInitialized()) co_await NextFrame{};
+  const WaitUntil initialized{[raw = sdk.get()] { return raw->IsInitialized(); }};
+  if (!sdk->IsInitialized()) co_await initialized;
   Log("MAX Sdk INITED");
 }
 
@@ -359,7 +360,8 @@ void AdNetworksManager::ShowBanner(const std::string& name, const std::string& p
 
 Routine AdNetworksManager::WaitInitThenShowBanner(std::string name, std::string placement, bool isForced) {
   Log("Waiting for init");
-  while (!_isInitialized) co_await NextFrame{};
+  const WaitUntil initialized{[this] { return _isInitialized; }};
+  if (!_isInitialized) co_await initialized;
   Log("Show Banner after waitInit ");
   ShowBanner(name, placement, isForced);
 }

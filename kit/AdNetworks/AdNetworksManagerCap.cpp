@@ -206,6 +206,7 @@ void AdNetworksManagerCap::ShowBanner(const std::string& name, const std::string
   const auto unit = next != nullptr ? StateOf(next->GetBanner(name)) : std::nullopt;
   if (!unit) return;
   if (unit->capped()) {
+    ++refusals_;
     Log("Can't show banner " + unit->id + " cuz cap " + CountText(unit->cap));
     return;
   }
@@ -222,6 +223,7 @@ void AdNetworksManagerCap::ShowInterstitial(std::function<void()> onAdClosed, co
   const auto unit = next != nullptr ? StateOf(next->GetInterstitial(identifier)) : std::nullopt;
   if (!unit) return;
   if (unit->capped()) {
+    ++refusals_;
     Log("Can't show inter " + unit->id + " cuz cap " + CountText(unit->cap));
     return;
   }
@@ -245,6 +247,7 @@ void AdNetworksManagerCap::ShowRewardedVideo(std::function<void(bool)> onRewardV
   const auto unit = next != nullptr ? StateOf(next->GetRewardedVideo(identifier)) : std::nullopt;
   if (!unit) return;
   if (unit->capped()) {
+    ++refusals_;
     Log("Can't show rewarded " + unit->id + " cuz cap " + CountText(unit->cap));
     return;
   }

@@ -64,6 +64,9 @@ class AdNetworksManagerCap : public AdnetworksManagerExpansionBase<AdNetworksMan
   int IncrementShowCounter(const std::string& unitId);
   // Records the reset time on a first run; wipes when today's UTC day of the year differs from it.
   void CheckReset();
+  // Shows refused because the unit's cap was reached, since this layer woke (the ready questions
+  // answered no for the cap are not counted: the game asks them again and again).
+  [[nodiscard]] int refusals() const { return refusals_; }
 
  protected:
   void Start() override;
@@ -82,6 +85,7 @@ class AdNetworksManagerCap : public AdnetworksManagerExpansionBase<AdNetworksMan
   [[nodiscard]] static bool IsManagerInitialized();
 
   std::optional<std::vector<std::string>> _keysCache;
+  int refusals_ = 0;
   SdkReportRelay relay_;
   // Handed to the SDK relay and the banner retries; replaced on destruction so none runs afterwards.
   std::shared_ptr<int> life_ = std::make_shared<int>(0);

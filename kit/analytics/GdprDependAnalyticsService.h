@@ -121,7 +121,8 @@ class GdprDependAnalyticsService : public SingletonMono<T> {
   // runs `action` when one is given.
   Routine WaitConsent(std::function<void()> action) {
     Log("Start waiting consent...");
-    while (!(_isConsentSet && _isConsentAnalytics)) co_await NextFrame{};
+    const WaitUntil allowed{[this] { return _isConsentSet && _isConsentAnalytics; }};
+    if (!(_isConsentSet && _isConsentAnalytics)) co_await allowed;
     Log("Waiting consent set - OK!");
     if (action) action();
   }
@@ -161,7 +162,8 @@ class GdprDependAnalyticsService : public SingletonMono<T> {
     Log("Wait consent..");
     if (!isIgnoreConsent) co_await WaitConsent({});
     Log("Wait conditions...");
-    while (!CheckConditions()) co_await NextFrame{};
+    const WaitUntil ready{[this] { return CheckConditions(); }};
+    if (!CheckConditions()) co_await ready;
     Log("Waiting consent and conditions OK!");
     Log("Sending events...");
     while (!queue.empty()) {

@@ -167,7 +167,9 @@ void ParkOnCondition(std::coroutine_handle<> handle, RoutineWait::Kind kind, con
   RoutineWait::current->testCondition = [](const void* c) -> bool { return (*static_cast<const F*>(c))(); };
 }
 
-// Resumes in the first frame (after this one) whose routine phase finds the condition true.
+// Resumes in the first frame (after this one) whose routine phase finds the condition true. Idle
+// skipping also asks the condition between frames, so it must read state, not the clock (wait for
+// time with WaitForSeconds), and change nothing.
 template <RoutineCondition F>
 struct WaitUntil {
   F predicate;
@@ -180,7 +182,8 @@ struct WaitUntil {
 template <class F>
 WaitUntil(F) -> WaitUntil<F>;
 
-// Resumes in the first frame (after this one) whose routine phase finds the condition false.
+// Resumes in the first frame (after this one) whose routine phase finds the condition false. The
+// condition follows WaitUntil's rule.
 template <RoutineCondition F>
 struct WaitWhile {
   F predicate;

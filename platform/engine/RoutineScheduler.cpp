@@ -195,13 +195,14 @@ void RoutineScheduler::MergeNextDue(FrameDue& due) {
       case WaitKind::RealTime:
         due.Merge(FrameDue::AtRealTime(task.wait.until));
         break;
+      // A condition reads state that only a frame that runs can change (WaitUntil's rule): true now,
+      // the next frame; false, none until something else runs. The awaited routine's own wait
+      // decides while it runs.
       case WaitKind::Routine:
-        // The awaited routine's own wait decides while it runs; once it has ended, the next frame.
-        if (!IsRunning(task.wait.awaited)) due = FrameDue::Now();
-        break;
-      // A condition may read anything, the clock included: asked every frame.
       case WaitKind::Until:
       case WaitKind::While:
+        if (IsDue(task)) due = FrameDue::Now();
+        break;
       case WaitKind::NextFrame:
       case WaitKind::EndOfFrame:
         due = FrameDue::Now();

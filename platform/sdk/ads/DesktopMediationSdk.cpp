@@ -99,6 +99,8 @@ struct DesktopMediationSdk::Core {
   std::vector<std::string> unitOrder;
   std::optional<ShownAd> shown;
   std::uint64_t showSerial = 0;
+  // Moves on with every change the views could show.
+  std::uint64_t revision = 0;
 
   // --- Under the lock ---------------------------------------------------------------------------
 
@@ -313,6 +315,7 @@ struct DesktopMediationSdk::Core {
   void Advance(double to) {
     if (to < now) return;
     while (!timeline.empty() && timeline.begin()->first.first <= to) {
+      ++revision;
       auto node = timeline.extract(timeline.begin());
       now = node.key().first;  // follow-ups count from the moment their cause became due
       node.mapped()();
@@ -366,6 +369,7 @@ DesktopMediationSdk::~DesktopMediationSdk() {
 
 void DesktopMediationSdk::Initialize(std::vector<std::string> adUnitIds) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   Core& core = *core_;
   if (core.initializing || core.initialized) return;
   core.initializing = true;
@@ -386,6 +390,7 @@ bool DesktopMediationSdk::IsInitialized() const {
 
 void DesktopMediationSdk::SetHasUserConsent(bool hasUserConsent) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   core_->consentSet = true;
   core_->hasUserConsent = hasUserConsent;
   core_->Log(fmt::format("user consent {}", hasUserConsent));
@@ -393,6 +398,7 @@ void DesktopMediationSdk::SetHasUserConsent(bool hasUserConsent) {
 
 void DesktopMediationSdk::CreateBanner(const std::string& adUnitId, BannerPosition position) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   Core& core = *core_;
   if (auto refusal = core.Refusal(adUnitId, AdFormat::Banner)) {
     core.Unit(adUnitId, AdFormat::Banner).lastError = fmt::format("{}: {}", *refusal->code, refusal->message);
@@ -408,17 +414,20 @@ void DesktopMediationSdk::CreateBanner(const std::string& adUnitId, BannerPositi
 
 void DesktopMediationSdk::SetBannerWidth(const std::string& adUnitId, float width) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   core_->Log(fmt::format("banner {} width {:g}", adUnitId, width));
 }
 
 void DesktopMediationSdk::SetBannerPlacement(const std::string& adUnitId, const std::string& placement) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   const auto it = core_->units.find(adUnitId);
   if (it != core_->units.end()) it->second.placement = placement;
 }
 
 void DesktopMediationSdk::ShowBanner(const std::string& adUnitId) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   const auto it = core_->units.find(adUnitId);
   if (it == core_->units.end() || !it->second.created) return;
   it->second.visible = true;
@@ -427,12 +436,14 @@ void DesktopMediationSdk::ShowBanner(const std::string& adUnitId) {
 
 void DesktopMediationSdk::HideBanner(const std::string& adUnitId) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   const auto it = core_->units.find(adUnitId);
   if (it != core_->units.end()) it->second.visible = false;
 }
 
 void DesktopMediationSdk::DestroyBanner(const std::string& adUnitId) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   const auto it = core_->units.find(adUnitId);
   if (it == core_->units.end() || !it->second.created) return;
   UnitState& unit = it->second;
@@ -445,12 +456,14 @@ void DesktopMediationSdk::DestroyBanner(const std::string& adUnitId) {
 
 void DesktopMediationSdk::LoadInterstitial(const std::string& adUnitId) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   core_->Load(adUnitId, AdFormat::Interstitial);
 }
 
 void DesktopMediationSdk::ShowInterstitial(const std::string& adUnitId, const std::string& placement,
                                            const std::optional<std::string>&) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   core_->Show(adUnitId, AdFormat::Interstitial, placement);
 }
 
@@ -462,12 +475,14 @@ bool DesktopMediationSdk::IsInterstitialReady(const std::string& adUnitId) const
 
 void DesktopMediationSdk::LoadRewardedAd(const std::string& adUnitId) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   core_->Load(adUnitId, AdFormat::Rewarded);
 }
 
 void DesktopMediationSdk::ShowRewardedAd(const std::string& adUnitId, const std::string& placement,
                                          const std::optional<std::string>&) {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   core_->Show(adUnitId, AdFormat::Rewarded, placement);
 }
 
@@ -479,6 +494,7 @@ bool DesktopMediationSdk::IsRewardedAdReady(const std::string& adUnitId) const {
 
 void DesktopMediationSdk::ShowMediationDebugger() {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   core_->debuggerOpen = true;
   core_->Log("mediation debugger opened");
 }
@@ -534,6 +550,7 @@ AdSimulationState DesktopMediationSdk::State() const {
 
 bool DesktopMediationSdk::UserClose() {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   if (!core_->shown) return false;
   core_->Close();
   return true;
@@ -541,6 +558,7 @@ bool DesktopMediationSdk::UserClose() {
 
 bool DesktopMediationSdk::UserClick() {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   Core& core = *core_;
   if (core.shown) {
     core.Log(fmt::format("{} {} clicked", AdFormatLabel(core.shown->format), core.shown->adUnitId));
@@ -563,6 +581,7 @@ bool DesktopMediationSdk::UserClick() {
 
 bool DesktopMediationSdk::Skip() {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   if (!core_->shown) return false;
   core_->GrantReward();
   core_->Close();
@@ -571,6 +590,7 @@ bool DesktopMediationSdk::Skip() {
 
 bool DesktopMediationSdk::CloseDebugger() {
   std::lock_guard lock(core_->mutex);
+  ++core_->revision;
   return std::exchange(core_->debuggerOpen, false);
 }
 
@@ -581,6 +601,11 @@ void DesktopMediationSdk::Drain() {
     delivery = core_->delivery.get();
   }
   if (delivery) delivery->Drain();
+}
+
+std::uint64_t DesktopMediationSdk::Revision() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->revision;
 }
 
 bool DesktopMediationSdk::OnDeliveryThread() const {

@@ -97,6 +97,9 @@ class DesktopMediationSdk final : public IMediationSdk {
   // due. The poll hook calls it every frame with the clock's real time; main thread.
   void Advance(double now);
   [[nodiscard]] AdSimulationState State() const;
+  // Moves on whenever what State() says may have changed, but for the time shown of an ad on screen:
+  // a view that saw this revision and no full-screen ad needs no new look.
+  [[nodiscard]] std::uint64_t Revision() const;
 
   // The user's answers to the ad on screen. Each returns false when there is nothing to answer.
   // Closes the full-screen ad now (before the reward: none is granted).

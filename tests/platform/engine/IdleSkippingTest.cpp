@@ -30,12 +30,23 @@ class Busy : public Behaviour {
   void Start() override {
     StartCoroutine(GameWaits());
     StartCoroutine(RealWaits());
-    Invoke([] { Note("invoke"); }, 1.25f);
+    StartCoroutine(WaitsForTheFlag());
+    Invoke([this] {
+      Note("invoke");
+      flag_ = true;
+    }, 1.25f);
     GameObject* doomed = GameObject::Create("doomed");
     Object::Destroy(doomed, 2.5f);
   }
 
  private:
+  bool flag_ = false;
+  // A condition on state: skipped over until the delayed call sets the flag.
+  Routine WaitsForTheFlag() {
+    co_await WaitUntil{[this] { return flag_; }};
+    Note("flag seen");
+    co_await WaitWhile{[this] { return flag_; }};
+  }
   Routine GameWaits() {
     co_await WaitForSeconds{0.7f};
     Note("game 0.7");
