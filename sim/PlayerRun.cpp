@@ -158,7 +158,9 @@ PlayerRecord RunPlayer(const PlayerRunInput& in, PlayerRunDetail* detail) {
     settings.runtime.skipIdleFrames = !in.stepEveryFrame;
     ApplyTier(tier, settings.ads.mediation);
     if (tunnel) settings.sdk.network.extraInterfaces.emplace_back(VpnCheckerController::TUNNEL_NAME);
-    if (offline) settings.sdk.network.reachability = "none";
+    // The simulated device's network is the model's, not the host's (which would also be listed
+    // from the kernel at every question).
+    settings.sdk.network.reachability = offline ? "none" : "local";
     // The stand-in's simulated check latency is real time on its worker; with the clock standing
     // still while the worker runs it would only cost wall time.
     settings.sdk.firebase.checkSeconds = 0.f;

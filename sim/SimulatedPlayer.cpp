@@ -19,6 +19,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
+#include "platform/sdk/DesktopInAppReview.h"
 #include "platform/sdk/DesktopNativePopups.h"
 #include "platform/sdk/ads/DesktopMediationSdk.h"
 #include "platform/ui/Toggle.h"
@@ -144,7 +145,7 @@ std::optional<double> SimulatedPlayer::Act() {
   NoteLevel();
   if (std::optional<double> adWait = WatchAd()) return adWait;
   if (quitting_) return std::nullopt;
-  if (AnswerPopup() || AnswerConsent()) return std::nullopt;
+  if (AnswerReview() || AnswerPopup() || AnswerConsent()) return std::nullopt;
 
   MainController* controller = MainController::instance.Get();
   if (controller == nullptr) return std::nullopt;
@@ -172,6 +173,19 @@ std::optional<double> SimulatedPlayer::WatchAd() {
   return ThinkSeconds(*context_);
 }
 
+bool SimulatedPlayer::AnswerReview() {
+  DesktopInAppReview& review = DesktopInAppReview::Shared();
+  if (!review.Shown()) return false;
+  context_->record->reviewShown = true;
+  // The share that rates the game when asked rates it here too, with five stars.
+  if (context_->Chance(context_->model.tapRateUs) && review.SelectStars(5) == DesktopInAppReview::AnswerResult::Answered) {
+    (void)review.Submit();
+  } else {
+    (void)review.NotNow();
+  }
+  return true;
+}
+
 bool SimulatedPlayer::AnswerPopup() {
   DesktopNativePopups& popups = DesktopNativePopups::Shared();
   const std::optional<DesktopNativePopups::View> top = popups.Top();
@@ -192,7 +206,12 @@ bool SimulatedPlayer::AnswerPopup() {
 }
 
 bool SimulatedPlayer::AnswerConsent() {
-  GDPRPanel* panel = Object::FindObjectOfType<GDPRPanel>();
+  // Looked up once: a search of the whole scene at every look would cost more than the look.
+  if (!panelSearched_) {
+    panelSearched_ = true;
+    panel_ = Object::FindObjectOfType<GDPRPanel>(true);
+  }
+  GDPRPanel* panel = panel_.Get();
   if (panel == nullptr || !ActiveInScene(panel->gameObject())) return false;
   PlayerRecord& record = *context_->record;
   record.consentAsked = true;

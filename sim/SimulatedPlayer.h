@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
 #include "sim/PlayerRun.h"
 
 namespace sixths {
 class DesktopMediationSdk;
+class GDPRPanel;
 }
 
 namespace sixths::sim {
@@ -67,6 +69,7 @@ class SimulatedPlayer : public Behaviour {
   std::optional<double> Act();
   bool AnswerConsent();
   bool AnswerPopup();
+  bool AnswerReview();
   std::optional<double> WatchAd();
   bool AnswerContinue();
   bool TapSlot();
@@ -83,6 +86,8 @@ class SimulatedPlayer : public Behaviour {
   bool offerDecided_ = false;
   bool continueTaken_ = false;
   bool quitting_ = false;
+  Ref<GDPRPanel> panel_;
+  bool panelSearched_ = false;
 };
 
 }  // namespace sixths::sim
