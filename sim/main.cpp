@@ -1,15 +1,11 @@
 // sixths_simulate: many simulated players through the real game and kit (`sixths simulate` runs it).
-#include <mpi.h>
+#include <string_view>
+#include <vector>
 
-#include <cstdlib>
-
-#include <fmt/format.h>
+#include "sim/PlayerRun.h"
+#include "sim/Simulate.h"
 
 int main(int argc, char** argv) {
-  // Under mpirun the launcher sets the world size; a plain start runs without MPI at all.
-  const bool underMpi = std::getenv("OMPI_COMM_WORLD_SIZE") != nullptr;
-  if (underMpi) MPI_Init(&argc, &argv);
-  fmt::print(stderr, "sixths simulate: the simulator is not built yet ({} arguments ignored)\n", argc - 1);
-  if (underMpi) MPI_Finalize();
-  return 2;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  return sixths::sim::Simulate(args, sixths::sim::RunPlayer);
 }

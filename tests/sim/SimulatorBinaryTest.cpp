@@ -12,6 +12,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "support/TempDirectory.h"
 
@@ -36,13 +37,20 @@ Outcome RunShell(const std::string& command) {
 
 const std::string BIN_DIR = SIXTHS_BIN_DIR;
 
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // The game start must not pay for the simulator: its libraries stay out of the game binary.
 TEST(SimulatorBinaryTest, OnlyTheSimulatorLinksItsLibraries) {
   const Outcome game = RunShell("ldd " + BIN_DIR + "/sixths");
   ASSERT_EQ(game.exitCode, 0) << game.output;
   const Outcome simulator = RunShell("ldd " + BIN_DIR + "/sixths_simulate");
   ASSERT_EQ(simulator.exitCode, 0) << simulator.output;
-  for (const char* library : {"libmpi"}) {
+  for (const char* library : {"libmpi", "libplplot"}) {
     SCOPED_TRACE(library);
     EXPECT_EQ(game.output.find(library), std::string::npos) << game.output;
     EXPECT_NE(simulator.output.find(library), std::string::npos) << simulator.output;
@@ -64,11 +72,26 @@ TEST(SimulatorBinaryTest, SixthsSimulateRunsTheSimulatorOrSaysWhereItIsMissing) 
       << missing.output;
 }
 
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+
+// The real game through `sixths simulate`: the example's longer remote interstitial delay shows fewer
+// interstitials to the same players, and the report is written.
+TEST(SimulatorBinaryTest, ARemoteInterDelayChangesWhatTheSamePlayersSee) {
+  const TempDirectory dir;
+  const std::filesystem::path out = dir.Path() / "r";
+  const Outcome run = RunShell(fmt::format("{}/sixths simulate --players 4 --days 1 --variants {}/examples/inter-delay.json "
+                                           "--jobs 4 --out {}",
+                                           BIN_DIR, SIXTHS_SOURCE_DIR, out.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto summary = nlohmann::json::parse(ReadAll(out / "summary.json"));
+  const auto& baseline = summary["variants"][0];
+  const auto& longer = summary["variants"][1];
+  EXPECT_EQ(baseline["players"], 4);
+  EXPECT_EQ(longer["players"], 4);
+  EXPECT_GT(baseline["metrics"]["interstitials"]["mean"].get<double>(), 0.0);
+  EXPECT_LT(longer["againstFirst"]["interstitials"]["difference"].get<double>(), 0.0) << longer.dump();
+  EXPECT_EQ(longer["againstFirst"]["levels"]["players"], 4);
+  EXPECT_NE(ReadAll(out / "report.html").find("variants.svg"), std::string::npos);
+  EXPECT_NE(run.output.find("player-days per second"), std::string::npos) << run.output;
 }
 
 // Three ranks of two workers each against one process of two workers: the same summary, byte for byte.
