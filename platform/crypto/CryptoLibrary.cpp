@@ -1,27 +1,16 @@
 #include "platform/crypto/CryptoLibrary.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 
+#include "platform/engine/SharedLibrary.h"
+
 namespace sixths {
-namespace {
 
-template <typename F>
-void Find(void* handle, const char* name, F& function, std::string& missing) {
-  function = reinterpret_cast<F>(dlsym(handle, name));
-  if (function == nullptr && missing.empty()) missing = name;
-}
-
-}  // namespace
+using SharedLibrary::Find;
 
 bool CryptoLibrary::Open(const char* fileName, std::string& error) {
-  void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = dlerror();
-    error = std::string("cannot load ") + fileName + ": " + (why ? why : "unknown error");
-    return false;
-  }
+  void* handle = SharedLibrary::Open(fileName, error);
+  if (handle == nullptr) return false;
   std::string missing;
   Find(handle, "EVP_Digest", Digest, missing);
   Find(handle, "EVP_sha256", Sha256, missing);
@@ -38,7 +27,7 @@ bool CryptoLibrary::Open(const char* fileName, std::string& error) {
   Find(handle, "ERR_clear_error", ClearErrors, missing);
   if (!missing.empty()) {
     error = std::string(fileName) + " has no " + missing;
-    dlclose(handle);
+    SharedLibrary::Close(handle);
     *this = CryptoLibrary{};
     return false;
   }

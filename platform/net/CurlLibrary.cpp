@@ -1,29 +1,17 @@
 #include "platform/net/CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 
+#include "platform/engine/SharedLibrary.h"
 #include "platform/engine/StartupTrace.h"
 
 namespace sixths {
-namespace {
 
-template <typename F>
-void Find(void* handle, const char* name, F& function, std::string& missing) {
-  function = reinterpret_cast<F>(dlsym(handle, name));
-  if (function == nullptr && missing.empty()) missing = name;
-}
-
-}  // namespace
+using SharedLibrary::Find;
 
 bool CurlLibrary::Open(const char* fileName, std::string& error) {
-  void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = dlerror();
-    error = std::string("cannot load ") + fileName + ": " + (why ? why : "unknown error");
-    return false;
-  }
+  void* handle = SharedLibrary::Open(fileName, error);
+  if (handle == nullptr) return false;
   std::string missing;
   Find(handle, "curl_global_init", global_init, missing);
   Find(handle, "curl_easy_init", easy_init, missing);
@@ -45,7 +33,7 @@ bool CurlLibrary::Open(const char* fileName, std::string& error) {
   Find(handle, "curl_multi_info_read", multi_info_read, missing);
   if (!missing.empty()) {
     error = std::string(fileName) + " has no " + missing + " (libcurl 7.68 or later is needed)";
-    dlclose(handle);
+    SharedLibrary::Close(handle);
     *this = CurlLibrary{};
     return false;
   }
