@@ -324,8 +324,8 @@ void NetworkStatsSender::ResendPending() {
     } else if (GAIDGetter::isGaidSet()) {
       Build(id);
     } else {
-      GAIDGetter::ExecuteOnGaid([self = Ref<NetworkStatsSender>(this), id] {
-        if (NetworkStatsSender* sender = self.Get()) sender->Build(id);
+      GAIDGetter::ExecuteOnGaid([self = Ref<NetworkStatsSender>(this), reportId = id] {
+        if (NetworkStatsSender* sender = self.Get()) sender->Build(reportId);
       });
     }
   }

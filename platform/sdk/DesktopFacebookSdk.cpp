@@ -48,8 +48,9 @@ std::string Joined(const std::vector<std::string>& words) {
 nlohmann::json Record(const std::string& time, const std::string& name, std::optional<double> valueToSum,
                       const FacebookEventParameters& parameters) {
   nlohmann::json params = nlohmann::json::object();
-  for (const auto& [key, value] : parameters) {
-    std::visit([&params, &key](const auto& v) { params[key] = v; }, value);
+  for (const auto& entry : parameters) {
+    const std::string& key = entry.first;
+    std::visit([&params, &key](const auto& v) { params[key] = v; }, entry.second);
   }
   nlohmann::json record = {{"time", time}, {"name", name}, {"params", std::move(params)}};
   if (valueToSum) record["valueToSum"] = *valueToSum;
