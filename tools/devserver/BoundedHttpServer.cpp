@@ -1,4 +1,5 @@
 #include "tools/devserver/BoundedHttpServer.h"
+#include "tools/devserver/DevHttpReader.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,9 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -21,7 +20,6 @@
 #include <list>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,10 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view HEAD_END = "\r\n\r\n";
-constexpr std::string_view BARE_HEAD_END = "\n\n";
-// A head longer than this is handed to a worker anyway, whose parser refuses it.
-constexpr std::size_t MAX_HEAD_BYTES = 64 * 1024;
 constexpr std::size_t READ_CHUNK = 16 * 1024;
 // Requests served on one connection before the server closes it, so that no client keeps one forever.
 constexpr int MAX_REQUESTS_PER_CONNECTION = 100;
@@ -48,62 +42,36 @@ int Remaining(Clock::time_point deadline) {
 // One client connection, owned by the poller while it waits and by one worker while it is served.
 struct Connection {
   int fd = -1;
-  // Bytes received and not yet parsed; kept across requests, so nothing read ahead is lost.
-  std::string pending;
-  std::size_t consumed = 0;
+  DevHttpBuffer buffer;
   Clock::time_point waitingSince;
   int served = 0;
   bool dropped = false;
 
-  [[nodiscard]] std::string_view Unread() const { return std::string_view(pending).substr(consumed); }
-  // The parser also takes bare line feeds, so a head may end either way.
-  [[nodiscard]] bool HeadComplete() const {
-    const std::string_view unread = Unread();
-    return unread.find(HEAD_END) != std::string_view::npos || unread.find(BARE_HEAD_END) != std::string_view::npos ||
-           unread.size() >= MAX_HEAD_BYTES;
-  }
-  void Compact() {
-    pending.erase(0, consumed);
-    consumed = 0;
-  }
+  [[nodiscard]] bool HeadComplete() const { return DevHttpHeadComplete(buffer.Unread()); }
 };
 
-// Reads one request from a connection: first what the poller already holds, then the socket,
-// within the request's deadline; the stop event cuts every wait short. Writes the reply.
-class ConnectionIo {
+// The socket under the request reader: what the poller already holds comes first, then the socket
+// within the request's deadline; the stop event cuts every wait short. Also writes the reply.
+class ConnectionIo final : public DevHttpSource {
  public:
   ConnectionIo(Connection& connection, const BoundedHttpLimits& limits, int stopFd)
       : c_(connection), limits_(limits), stopFd_(stopFd), deadline_(Clock::now() + limits.requestTimeout) {}
 
-  // The next line without its line end ("\r\n" or a bare "\n"); false when the connection ends,
-  // times out or sends a line longer than `maxBytes`.
-  bool ReadLine(std::string& line, std::size_t maxBytes) {
+  bool Fill(DevHttpBuffer& buffer) override {
+    if (!Wait(POLLIN, deadline_)) return false;
+    char chunk[READ_CHUNK];
     for (;;) {
-      const std::string_view unread = c_.Unread();
-      const std::size_t end = unread.find('\n');
-      if (end != std::string_view::npos) {
-        if (end > maxBytes) return false;
-        std::string_view text = unread.substr(0, end);
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        line.assign(text);
-        c_.consumed += end + 1;
+      const ssize_t got = ::recv(c_.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+      if (got > 0) {
+        buffer.pending.append(chunk, static_cast<std::size_t>(got));
         return true;
       }
-      if (unread.size() > maxBytes || !Fill()) return false;
+      if (got < 0 && errno == EINTR) continue;
+      return false;
     }
   }
 
-  // Appends exactly `count` bytes to `out`.
-  bool Read(std::size_t count, std::string& out) {
-    while (count > 0) {
-      if (c_.Unread().empty() && !Fill()) return false;
-      const std::size_t take = std::min(count, c_.Unread().size());
-      out.append(c_.pending, c_.consumed, take);
-      c_.consumed += take;
-      count -= take;
-    }
-    return true;
-  }
+  bool SendContinue() override { return Write("HTTP/1.1 100 Continue\r\n\r\n"); }
 
   bool Write(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -123,22 +91,6 @@ class ConnectionIo {
   }
 
  private:
-  // Reads what the socket has into the connection's buffer, dropping what was parsed.
-  bool Fill() {
-    c_.Compact();
-    if (!Wait(POLLIN, deadline_)) return false;
-    char chunk[READ_CHUNK];
-    for (;;) {
-      const ssize_t got = ::recv(c_.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
-      if (got > 0) {
-        c_.pending.append(chunk, static_cast<std::size_t>(got));
-        return true;
-      }
-      if (got < 0 && errno == EINTR) continue;
-      return false;
-    }
-  }
-
   // Waits for the socket to be ready for `events` until `deadline`; false on time-out, on an error
   // of the socket and when the server stops.
   bool Wait(short events, Clock::time_point deadline) const {
@@ -156,67 +108,6 @@ class ConnectionIo {
   int stopFd_;
   Clock::time_point deadline_;
 };
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-// The request line and headers; false when they are not HTTP/1.x.
-bool ParseHead(ConnectionIo& io, DevHttpRequest& request, std::string& version) {
-  std::string line;
-  // Blank lines before a request are allowed (a client's stray line end after a body).
-  do {
-    if (!io.ReadLine(line, MAX_HEAD_BYTES)) return false;
-  } while (line.empty());
-  const std::size_t first = line.find(' ');
-  const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-  if (second == std::string::npos) return false;
-  request.method = line.substr(0, first);
-  request.target = line.substr(first + 1, second - first - 1);
-  version = line.substr(second + 1);
-  if (request.method.empty() || request.target.empty() || !version.starts_with("HTTP/1.")) return false;
-  const std::size_t question = request.target.find('?');
-  request.path = DecodeDevHttpText(std::string_view(request.target).substr(0, question), false);
-  if (question != std::string::npos) request.params = ParseDevHttpQuery(std::string_view(request.target).substr(question + 1));
-
-  std::size_t headBytes = line.size();
-  for (;;) {
-    if (!io.ReadLine(line, MAX_HEAD_BYTES)) return false;
-    if (line.empty()) return true;
-    headBytes += line.size();
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0 || headBytes > MAX_HEAD_BYTES) return false;
-    request.headers.emplace_back(line.substr(0, colon), std::string(Trim(std::string_view(line).substr(colon + 1))));
-  }
-}
-
-// A chunked body, up to `limit` bytes in all; false when it is malformed, ends early or is longer.
-bool ReadChunked(ConnectionIo& io, std::size_t limit, std::string& body) {
-  std::string line;
-  for (;;) {
-    if (!io.ReadLine(line, MAX_HEAD_BYTES)) return false;
-    const std::string_view size = Trim(std::string_view(line).substr(0, line.find(';')));
-    std::size_t count = 0;
-    const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), count, 16);
-    if (size.empty() || error != std::errc() || end != size.data() + size.size()) return false;
-    if (count == 0) break;
-    if (count > limit - body.size()) return false;
-    if (!io.Read(count, body) || !io.ReadLine(line, 1) || !line.empty()) return false;
-  }
-  // Trailer fields, ignored, up to the blank line.
-  do {
-    if (!io.ReadLine(line, MAX_HEAD_BYTES)) return false;
-  } while (!line.empty());
-  return true;
-}
 
 }  // namespace
 
@@ -238,7 +129,7 @@ class BoundedHttpServer::Hub {
   void Adopt(int fd) {
     int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-    auto* connection = new Connection{fd, {}, 0, Clock::now(), 0, false};
+    auto* connection = new Connection{fd, {}, Clock::now(), 0, false};
     std::lock_guard lock(mutex_);
     if (stopping_) {
       Close(connection);
@@ -280,7 +171,7 @@ class BoundedHttpServer::Hub {
   // Hands a connection back to the poller (mutex held).
   void Park(Connection* connection) {
     connection->waitingSince = Clock::now();
-    connection->Compact();
+    connection->buffer.Compact();
     inbox_.push_back(connection);
     Signal(wakeFd_);
   }
@@ -349,7 +240,7 @@ class BoundedHttpServer::Hub {
       char chunk[READ_CHUNK];
       const ssize_t got = ::recv(connection.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
       if (got > 0) {
-        connection.pending.append(chunk, static_cast<std::size_t>(got));
+        connection.buffer.pending.append(chunk, static_cast<std::size_t>(got));
         if (connection.HeadComplete()) return true;
         continue;
       }
@@ -392,37 +283,15 @@ class BoundedHttpServer::Hub {
     ConnectionIo io(connection, limits_, stopFd_);
     const bool last = ++connection.served >= MAX_REQUESTS_PER_CONNECTION;
     DevHttpRequest request;
-    std::string version;
-    if (!ParseHead(io, request, version)) {
-      Reply(io, request, Plain(400), true);
+    const DevHttpRead head = ReadDevHttpHead(connection.buffer, io, request);
+    const DevHttpRead read =
+        head.status == DevHttpReadStatus::Request ? ReadDevHttpBody(connection.buffer, io, limits_.maxBodyBytes, request) : head;
+    if (read.status == DevHttpReadStatus::Refused) {
+      Reply(io, request, Plain(read.refusal), true);
       return false;
     }
-    const std::string connectionHeader = Lower(request.Header("Connection"));
-    bool close = last || connectionHeader.find("close") != std::string::npos ||
-                 (version == "HTTP/1.0" && connectionHeader.find("keep-alive") == std::string::npos);
-
-    if (Lower(request.Header("Transfer-Encoding")).find("chunked") != std::string::npos) {
-      // Nothing to refuse up front: the body fails once it runs past the limit.
-      if (!ReadChunked(io, limits_.maxBodyBytes, request.body)) return false;
-    } else if (const std::string* length = FindDevHttpHeader(request.headers, "Content-Length")) {
-      std::size_t bytes = 0;
-      const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), bytes);
-      if (length->empty() || error != std::errc() || end != length->data() + length->size()) {
-        Reply(io, request, Plain(400), true);
-        return false;
-      }
-      if (bytes > limits_.maxBodyBytes) {
-        // Whether or not the client waits for "100 Continue", the body stays unread, so the
-        // connection cannot carry another request.
-        Reply(io, request, Plain(413), true);
-        return false;
-      }
-      if (bytes > 0 && Lower(request.Header("Expect")) == "100-continue" &&
-          !io.Write("HTTP/1.1 100 Continue\r\n\r\n")) {
-        return false;
-      }
-      if (!io.Read(bytes, request.body)) return false;
-    }
+    if (read.status == DevHttpReadStatus::Dropped) return false;
+    bool close = last || !head.keepAlive;
 
     DevHttpResponse response;
     try {

@@ -326,6 +326,117 @@ TEST(DevserverHttpTest, RawRequestsAreParsedAndAnswered) {
   }
 }
 
+// Hostile or malformed input: each request gets a refusal or a close, never a hang, and no handler
+// sees a request whose framing is in doubt.
+TEST(DevserverHttpTest, HostileRequestsAreRefusedOrClosed) {
+  const auto repeat = [](std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  const std::string get = "GET /remote-config HTTP/1.1\r\n";
+  const std::string post = "POST /remote-config HTTP/1.1\r\n";
+  struct Row {
+    const char* name;
+    std::string request;
+    const char* replyStart;  // "" when the server closes without a reply
+    int replies;
+    const char* body;  // the last recorded body, when handlers ran
+  };
+  const std::vector<Row> rows = {
+      {"request line over the head limit", "GET /" + std::string(70'000, 'a') + " HTTP/1.1\r\n\r\n", "HTTP/1.1 414 ", 1, nullptr},
+      {"header line over the head limit", get + "X-Long: " + std::string(70'000, 'a') + "\r\n\r\n", "HTTP/1.1 431 ", 1, nullptr},
+      {"short headers over the head limit", get + repeat("X-A: b\r\n", 9000) + "\r\n", "HTTP/1.1 431 ", 1, nullptr},
+      // Nothing more will come: the refusal must not wait for the rest of the head.
+      {"unfinished head at the limit", get + repeat("X-A: b\r\n", 9000), "HTTP/1.1 431 ", 1, nullptr},
+      {"too many headers", get + repeat("X-A: b\r\n", 101) + "\r\n", "HTTP/1.1 431 ", 1, nullptr},
+      {"extra word in the request line", "GET /remote-config HTTP/1.1 x\r\n\r\n", "HTTP/1.1 400 ", 1, nullptr},
+      {"NUL in the request line", std::string("GET /remote-config\0x HTTP/1.1\r\n\r\n", 33), "HTTP/1.1 400 ", 1, nullptr},
+      {"bare CR in the request line", "GET /remote-config\rX: y HTTP/1.1\r\n\r\n", "HTTP/1.1 400 ", 1, nullptr},
+      {"bare CR in a header", get + "X-A: b\rc\r\n\r\n", "HTTP/1.1 400 ", 1, nullptr},
+      {"space before the colon", get + "Content-Length : 5\r\n\r\nhello", "HTTP/1.1 400 ", 1, nullptr},
+      {"folded header line", get + "X-A: b\r\n c: d\r\n\r\n", "HTTP/1.1 400 ", 1, nullptr},
+      {"negative length", post + "Content-Length: -1\r\n\r\n", "HTTP/1.1 400 ", 1, nullptr},
+      {"overflowing length", post + "Content-Length: 99999999999999999999999\r\n\r\n", "HTTP/1.1 400 ", 1, nullptr},
+      {"two different lengths", post + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", "HTTP/1.1 400 ", 1, nullptr},
+      {"two equal lengths", post + "Content-Length: 5\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello", "HTTP/1.1 200 ", 1, "hello"},
+      {"length and chunked", post + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "HTTP/1.1 400 ", 1, nullptr},
+      {"unknown transfer coding", post + "Transfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "HTTP/1.1 501 ", 1, nullptr},
+      {"chunk size overflowing", post + "Transfer-Encoding: chunked\r\n\r\n10000000000000000\r\nabc\r\n0\r\n\r\n", "", 0, nullptr},
+      {"chunk size not hex", post + "Transfer-Encoding: chunked\r\n\r\n0x3\r\nabc\r\n0\r\n\r\n", "", 0, nullptr},
+      {"chunk without its line end", post + "Transfer-Encoding: chunked\r\n\r\n3\r\nabcX\r\n0\r\n\r\n", "", 0, nullptr},
+      // The bytes past the announced length are the next request, which is not one.
+      {"body longer than announced", post + "Content-Length: 3\r\n\r\nabcdef\r\n\r\n", "HTTP/1.1 200 ", 2, "abc"},
+      {"escapes cut short at the query's end", "GET /games/progress?a=%&b=%4 HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 ", 1, ""},
+      {"blank lines before the request", "\r\n\n\r\n" + get + "Connection: close\r\n\r\n", "HTTP/1.1 200 ", 1, ""},
+      {"head ending in a bare then a full line end", "GET /remote-config HTTP/1.1\nConnection: close\n\r\n", "HTTP/1.1 200 ", 1, ""},
+      {"pipelined after a sized body", post + "Content-Length: 2\r\n\r\nhi" + get + "Connection: close\r\n\r\n", "HTTP/1.1 200 ", 2, ""},
+      {"pipelined, the second malformed", get + "\r\nGET /remote-config\r\n\r\n", "HTTP/1.1 200 ", 2, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DevServerLimits limits;
+    limits.clientTimeout = std::chrono::milliseconds(3000);
+    DevServer server(limits);
+    ASSERT_TRUE(server.Start(0).Ok());
+    RawClient client(server.Port());
+    ASSERT_TRUE(client.Connected());
+    client.Send(row.request);
+    std::string reply;
+    EXPECT_TRUE(client.ClosedWithin(std::chrono::seconds(2), &reply)) << reply.substr(0, 200);
+    EXPECT_TRUE(reply.starts_with(row.replyStart)) << reply.substr(0, 200);
+    int replies = 0;
+    for (std::size_t at = reply.find("HTTP/1.1 "); at != std::string::npos; at = reply.find("HTTP/1.1 ", at + 1)) ++replies;
+    EXPECT_EQ(replies, row.replies) << reply.substr(0, 200);
+    const auto requests = server.Requests();
+    if (row.body == nullptr) {
+      EXPECT_TRUE(requests.empty()) << requests.size();
+      continue;
+    }
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().body, row.body);
+    if (std::string_view(row.name).starts_with("escapes")) {
+      EXPECT_EQ(requests.back().query, (std::multimap<std::string, std::string>{{"a", "%"}, {"b", "%4"}}));
+    }
+  }
+}
+
+// A client that trickles its head, or opens with blank lines, is dropped at the head's time limit
+// by the poller and never takes the one worker from a proper client.
+TEST(DevserverLimitsTest, TricklingHeadsAreDroppedAtTheClientTimeout) {
+  DevServerLimits limits;
+  limits.clientTimeout = std::chrono::milliseconds(300);
+  limits.workers = 1;
+  DevServer server(limits);
+  ASSERT_TRUE(server.Start(0).Ok());
+  const std::vector<std::string> openings = {"GET /remote-config HTTP/1.1\r\n", "\r\n\r\nGET /remote-config HTTP/1.1\r\n"};
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (const std::string& opening : openings) {
+    slow.push_back(std::make_unique<RawClient>(server.Port()));
+    ASSERT_TRUE(slow.back()->Connected());
+    slow.back()->Send(opening);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto request = HttpRequest::Get(server.BaseUrl() + DevServer::REMOTE_CONFIG_PATH);
+  request.Timeouts(std::chrono::milliseconds(1000), std::chrono::milliseconds(1000));
+  const auto response = HttpClient::Fetch(std::move(request));
+  EXPECT_TRUE(response.Ok()) << response.error;
+  // A header line every 50 ms until the server closes; the limit counts from connecting.
+  for (std::size_t i = 0; i < slow.size(); ++i) {
+    SCOPED_TRACE(i);
+    bool closed = false;
+    std::string reply;
+    for (int line = 0; line < 40 && !closed; ++line) {
+      closed = ::send(slow[i]->Fd(), "X-A: b\r\n", 8, MSG_NOSIGNAL) < 0 ||
+               slow[i]->ClosedWithin(std::chrono::milliseconds(50), &reply);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(reply, "");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_EQ(server.RequestCount(), 1u);
+}
+
 TEST(DevserverTemplateTest, ResolvesConditionsInTheTemplatesOrder) {
   const std::string exported = R"({
     "conditions": [
