@@ -74,11 +74,13 @@ TEST_F(PlayerRunTest, SkippingIdleFramesGivesTheRecordsAndAdEventsOfSteppingEver
 }
 
 TEST_F(PlayerRunTest, TheSameInputGivesTheSameRecordAndDifferentPlayersDiffer) {
+  // Another player in between: nothing one player leaves in the process reaches the next one, so a
+  // worker's records do not depend on which players it played before.
   PlayerRunInput in = Input(5, 3, 2);
   const PlayerRecord first = RunPlayer(in);
+  const PlayerRecord other = RunPlayer(Input(5, 4, 2));
   in.dataDir = Input(5, 3, 2).dataDir;
   const PlayerRecord again = RunPlayer(in);
-  const PlayerRecord other = RunPlayer(Input(5, 4, 2));
   EXPECT_EQ(ToJson(first).dump(), ToJson(again).dump());
   EXPECT_NE(ToJson(first).dump(), ToJson(other).dump());
   EXPECT_EQ(first.levelByDay.size(), 2u);
