@@ -26,13 +26,15 @@ PlayerRunInput Input(int player, int days, const std::filesystem::path& dir) {
   in.dataDir = dir;
   // Nobody leaves early, so that every iteration plays all its days.
   in.model.churnPerDay = 0.0;
+  in.stepEveryFrame = std::getenv("SIM_BENCH_EVERY_FRAME") != nullptr;
   return in;
 }
 
 constexpr int PLAYERS = 24;
 
 // SIM_BENCH_DIR puts the players' data directories elsewhere (a tmpfs spares the preference file's
-// syncs); SIM_BENCH_SETTINGS plays another settings file (another frame rate).
+// syncs); SIM_BENCH_SETTINGS plays another settings file (another frame rate); SIM_BENCH_EVERY_FRAME
+// steps every frame (the figure without idle skipping).
 std::filesystem::path FreshDir(int n) {
   const auto dir = std::filesystem::path(std::getenv("SIM_BENCH_DIR") ? std::getenv("SIM_BENCH_DIR") : "/tmp") / ("sixths-simbench-" + std::to_string(::getpid()) + "-" + std::to_string(n));
   std::filesystem::remove_all(dir);
