@@ -48,13 +48,15 @@ class PlayerRunTest : public ::testing::Test {
 // (with its frame and time) of a few players with ads, consent and their sessions, compared with the
 // same players stepped frame by frame.
 TEST_F(PlayerRunTest, SkippingIdleFramesGivesTheRecordsAndAdEventsOfSteppingEveryFrame) {
+  int capsHit = 0;
   for (const int player : {0, 1, 2}) {
     PlayerRunInput in = Input(11, player, 2);
     in.model.churnPerDay = 0.0;
     in.model.sessionMinutes = 4.0;
     in.model.leaveAfterAd = 0.2;
-    // Some refuse consent, some take the continue offer.
+    // Some refuse consent, some take the continue offer; the daily cap of interstitials is reached.
     in.model.acceptConsent = 0.5;
+    in.remoteOverrides = {{"adShowCap_inter-main", 3}};
     PlayerRunDetail skipped;
     const PlayerRecord fast = RunPlayer(in, &skipped);
     PlayerRunInput every = in;
@@ -70,7 +72,9 @@ TEST_F(PlayerRunTest, SkippingIdleFramesGivesTheRecordsAndAdEventsOfSteppingEver
     EXPECT_TRUE(fast.consentAsked);
     EXPECT_EQ(stepped.framesSkipped, 0);
     EXPECT_GT(skipped.framesSkipped, skipped.framesStepped);
+    capsHit += fast.capsHit;
   }
+  EXPECT_GT(capsHit, 0);
 }
 
 TEST_F(PlayerRunTest, TheSameInputGivesTheSameRecordAndDifferentPlayersDiffer) {
@@ -138,6 +142,23 @@ TEST_F(PlayerRunTest, RemoteOverridesAreFetchedByTheGameOnTheSimulatedDate) {
   const std::int64_t firstDay = DateTime::UNIX_EPOCH_TICKS + 1767571200LL * DateTime::TICKS_PER_SECOND;
   EXPECT_GE(state["fetchTime"].get<std::int64_t>(), firstDay);
   EXPECT_LT(state["fetchTime"].get<std::int64_t>(), firstDay + DateTime::TICKS_PER_DAY);
+}
+
+// The daily cap counts on the simulated date: one interstitial a day however many sessions, the
+// refused shows counted, and the counter starting again on the next day.
+TEST_F(PlayerRunTest, TheDailyCapHoldsPerSimulatedDayAcrossRestarts) {
+  PlayerRunInput in = Input(21, 0, 3);
+  in.model.churnPerDay = 0.0;
+  in.model.sessionsPerDay = 3.0;
+  in.model.leaveAfterAd = 0.0;
+  in.remoteOverrides = {{"adShowCap_inter-main", 1}};
+  const PlayerRecord record = RunPlayer(in);
+  ASSERT_EQ(record.status, "ok");
+  int interstitials = 0;
+  for (const auto& [placement, count] : record.impressions.at("interstitial")) interstitials += count;
+  EXPECT_EQ(record.daysPlayed, 3);
+  EXPECT_EQ(interstitials, record.daysPlayed) << ToJson(record).dump();
+  EXPECT_GT(record.capsHit, 0);
 }
 
 }  // namespace
