@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the development server's request reader the way a kept-alive connection
-// delivers them: in pieces (the first byte picks their size), requests read one after another. It
+// delivers them: in pieces, requests read one after another, under the engine's head limits or small
+// ones that short inputs reach (the first byte picks the pieces' size and the limits). It
 // must never crash or spin, and never ask for more bytes for a head the poller called complete.
 // What it accepts must be clean (token names, no control bytes), read the same whatever the pieces,
 // and read the same again once written out plainly. The query decoder must undo any escaping.
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,10 +75,13 @@ bool IsFraming(std::string_view name) {
   return lower == "content-length" || lower == "transfer-encoding";
 }
 
-void CheckClean(const DevHttpRequest& request) {
+// Small limits, so that the boundaries are reached, and the engine's.
+constexpr DevHttpHeadLimits LIMITS[] = {{40, 1}, {96, 3}, {256, 8}, {}};
+
+void CheckClean(const DevHttpRequest& request, const DevHttpHeadLimits& limits) {
   Require(!request.method.empty() && !request.target.empty());
   for (char c : request.method + request.target) Require(c != ' ' && !IsControl(c));
-  Require(request.headers.size() <= DEV_HTTP_MAX_HEADERS);
+  Require(request.headers.size() <= limits.maxHeaders);
   for (const auto& [name, value] : request.headers) {
     Require(!name.empty());
     for (char c : name) Require(c != ':' && c != ' ' && c != '\t' && !IsControl(c));
@@ -86,7 +91,7 @@ void CheckClean(const DevHttpRequest& request) {
   Require(request.body.size() <= MAX_BODY_BYTES);
 }
 
-std::vector<Outcome> ReadAll(std::string_view bytes, std::size_t piece) {
+std::vector<Outcome> ReadAll(std::string_view bytes, std::size_t piece, const DevHttpHeadLimits& limits) {
   std::vector<Outcome> outcomes;
   MemorySource source(bytes, piece);
   DevHttpBuffer buffer;
@@ -94,8 +99,8 @@ std::vector<Outcome> ReadAll(std::string_view bytes, std::size_t piece) {
     const std::size_t before = source.Left() + buffer.Unread().size();
     DevHttpRequest request;
     // The poller hands over a complete head and nothing else may be waited for.
-    source.Freeze(DevHttpHeadComplete(buffer.Unread()));
-    const DevHttpRead head = ReadDevHttpHead(buffer, source, request);
+    source.Freeze(DevHttpHeadComplete(buffer.Unread(), limits));
+    const DevHttpRead head = ReadDevHttpHead(buffer, source, request, limits);
     source.Freeze(false);
     Require(head.status != DevHttpReadStatus::Refused || (head.refusal >= 400 && head.refusal < 500));
     const DevHttpRead body =
@@ -103,7 +108,7 @@ std::vector<Outcome> ReadAll(std::string_view bytes, std::size_t piece) {
     Require(body.status != DevHttpReadStatus::Refused || (body.refusal >= 400 && body.refusal < 600));
     outcomes.push_back({body.status, body.refusal, head.keepAlive, std::move(request)});
     if (body.status != DevHttpReadStatus::Request) break;
-    CheckClean(outcomes.back().request);
+    CheckClean(outcomes.back().request, limits);
     // Every request takes bytes, so a stream cannot yield requests forever.
     Require(source.Left() + buffer.Unread().size() < before);
     if (source.Left() == 0 && buffer.Unread().empty()) break;
@@ -122,12 +127,12 @@ std::string WrittenHead(const DevHttpRequest& request, bool framed) {
   return out + "\r\n";
 }
 
-void CheckRewritten(const DevHttpRequest& request) {
+void CheckRewritten(const DevHttpRequest& request, const DevHttpHeadLimits& limits) {
   const bool framed = std::ranges::any_of(request.headers, [](const auto& header) { return IsFraming(header.first); });
   const std::string head = WrittenHead(request, framed);
   // Line ends written in full can take a head that came with bare ones past the limit.
-  if (head.size() > DEV_HTTP_MAX_HEAD_BYTES) return;
-  const std::vector<Outcome> again = ReadAll(head + request.body, SIZE_MAX);
+  if (head.size() > limits.maxBytes) return;
+  const std::vector<Outcome> again = ReadAll(head + request.body, SIZE_MAX, limits);
   Require(!again.empty() && again.front().status == DevHttpReadStatus::Request);
   const DevHttpRequest& read = again.front().request;
   Require(read.method == request.method && read.target == request.target && read.path == request.path);
@@ -154,12 +159,13 @@ void CheckDecoding(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t piece = 1 + data[0] % 32;
+  const DevHttpHeadLimits& limits = LIMITS[(data[0] >> 5) % std::size(LIMITS)];
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::vector<Outcome> pieces = ReadAll(bytes, piece);
-  Require(pieces == ReadAll(bytes, SIZE_MAX));
+  const std::vector<Outcome> pieces = ReadAll(bytes, piece, limits);
+  Require(pieces == ReadAll(bytes, SIZE_MAX, limits));
   for (const Outcome& outcome : pieces) {
     if (outcome.status != DevHttpReadStatus::Request) continue;
-    CheckRewritten(outcome.request);
+    CheckRewritten(outcome.request, limits);
     CheckDecoding(outcome.request.target);
   }
   CheckDecoding(bytes.substr(0, 512));

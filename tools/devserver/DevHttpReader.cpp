@@ -138,8 +138,8 @@ DevHttpRead ReadChunked(LineReader& lines, std::size_t limit, std::string& body)
 
 }  // namespace
 
-bool DevHttpHeadComplete(std::string_view unread) {
-  if (unread.size() >= DEV_HTTP_MAX_HEAD_BYTES) return true;
+bool DevHttpHeadComplete(std::string_view unread, const DevHttpHeadLimits& limits) {
+  if (unread.size() >= limits.maxBytes) return true;
   bool started = false;
   for (std::size_t at = 0;;) {
     const std::size_t end = unread.find('\n', at);
@@ -151,11 +151,12 @@ bool DevHttpHeadComplete(std::string_view unread) {
   }
 }
 
-DevHttpRead ReadDevHttpHead(DevHttpBuffer& buffer, DevHttpSource& source, DevHttpRequest& request) {
+DevHttpRead ReadDevHttpHead(DevHttpBuffer& buffer, DevHttpSource& source, DevHttpRequest& request,
+                            const DevHttpHeadLimits& limits) {
   LineReader lines(buffer, source);
   // Every line of the head, line ends included, comes out of this one budget, so that a head is
   // refused within the bytes the poller waits for.
-  std::size_t budget = DEV_HTTP_MAX_HEAD_BYTES;
+  std::size_t budget = limits.maxBytes;
   std::string line;
   // The next line into `line`, or why there is none; a line over the budget is refused as `tooLong`.
   const auto next = [&](int tooLong) -> std::optional<DevHttpRead> {
@@ -194,7 +195,7 @@ DevHttpRead ReadDevHttpHead(DevHttpBuffer& buffer, DevHttpSource& source, DevHtt
   for (;;) {
     if (auto failed = next(HEADERS_TOO_LARGE)) return *failed;
     if (line.empty()) break;
-    if (request.headers.size() == DEV_HTTP_MAX_HEADERS) return Refuse(HEADERS_TOO_LARGE);
+    if (request.headers.size() >= limits.maxHeaders) return Refuse(HEADERS_TOO_LARGE);
     // A name is a token right up to the colon: no space before it, no folded continuation line.
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos || !IsToken(std::string_view(line).substr(0, colon))) return Refuse(BAD_REQUEST);

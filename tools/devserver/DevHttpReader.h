@@ -17,6 +17,12 @@ namespace sixths {
 inline constexpr std::size_t DEV_HTTP_MAX_HEAD_BYTES = 64 * 1024;
 inline constexpr std::size_t DEV_HTTP_MAX_HEADERS = 100;
 
+// The engine uses the defaults; the fuzz target makes them small so that it reaches them.
+struct DevHttpHeadLimits {
+  std::size_t maxBytes = DEV_HTTP_MAX_HEAD_BYTES;
+  std::size_t maxHeaders = DEV_HTTP_MAX_HEADERS;
+};
+
 // Bytes received on a connection and not yet parsed; kept across requests, so nothing read ahead is
 // lost.
 struct DevHttpBuffer {
@@ -40,9 +46,9 @@ class DevHttpSource {
   virtual bool SendContinue() = 0;
 };
 
-// True once `unread` holds a whole head (after any blank lines), or at least
-// DEV_HTTP_MAX_HEAD_BYTES, more than any accepted head: either way it can be read without waiting.
-[[nodiscard]] bool DevHttpHeadComplete(std::string_view unread);
+// True once `unread` holds a whole head (after any blank lines), or at least `limits.maxBytes`, more
+// than any accepted head: either way it can be read without waiting.
+[[nodiscard]] bool DevHttpHeadComplete(std::string_view unread, const DevHttpHeadLimits& limits = {});
 
 enum class DevHttpReadStatus {
   Request,  // a whole request, to hand to the handler
@@ -59,9 +65,9 @@ struct DevHttpRead {
 // Reads the request line and headers into `request`. Refuses with 400 a line that is not
 // "METHOD TARGET HTTP/1.d", a method or header name that is not a token, a control byte in the
 // target or a header, and a folded header line; with 414 a request line, and with 431 a header
-// section, that runs past DEV_HTTP_MAX_HEAD_BYTES, and with 431 more than DEV_HTTP_MAX_HEADERS
-// headers.
-[[nodiscard]] DevHttpRead ReadDevHttpHead(DevHttpBuffer& buffer, DevHttpSource& source, DevHttpRequest& request);
+// section, that runs past `limits.maxBytes`, and with 431 more than `limits.maxHeaders` headers.
+[[nodiscard]] DevHttpRead ReadDevHttpHead(DevHttpBuffer& buffer, DevHttpSource& source, DevHttpRequest& request,
+                                          const DevHttpHeadLimits& limits = {});
 
 // Reads the body that the head announces, up to `maxBodyBytes`. Refuses with 400 a length that is not
 // decimal digits, two different lengths, or a length beside a transfer coding; with 501 any transfer
