@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "sim/TextFile.h"
 
 namespace sixths::sim {
 
@@ -114,13 +115,6 @@ void DrawLineChart(const LineChart& chart, const std::filesystem::path& dir) {
   plcol0(1);
   Legend(chart.series);
   plend();
-}
-
-Result<void> WriteText(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out.flush()) return Error{fmt::format("{}: cannot be written", file.string())};
-  return {};
 }
 
 Result<void> WriteChartCsv(const LineChart& chart, const std::filesystem::path& dir) {

@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
 #include "app/Settings.h"
+#include "sim/TextFile.h"
 
 namespace sixths::sim {
 
@@ -74,14 +74,6 @@ const OptionRow OPTION_ROWS[] = {
     {"--resume", "DIR", "play the players that the interrupted run in DIR has not finished, then report",
      [](SimOptions& o, std::string_view v) { return PathValue(o.resume, "--resume", v, "a directory"); }},
 };
-
-Result<std::string> ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Error{fmt::format("{}: cannot be read", file.string())};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 

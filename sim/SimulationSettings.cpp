@@ -1,15 +1,14 @@
 #include "sim/SimulationSettings.h"
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include <fmt/format.h>
 
 #include "app/SettingsReader.h"
 #include "sim/KeyLines.h"
+#include "sim/TextFile.h"
 
 namespace sixths::sim {
 
@@ -118,15 +117,6 @@ Result<nlohmann::json> ParseJson(std::string_view text, std::string_view fileNam
   } catch (const nlohmann::json::exception&) {
     return Error{fmt::format("{}: a number is too large to read", fileName)};
   }
-}
-
-Result<std::string> ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Error{fmt::format("{}: cannot be read", file.string())};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Error{fmt::format("{}: cannot be read", file.string())};
-  return text.str();
 }
 
 bool IsVariantName(const std::string& name) {

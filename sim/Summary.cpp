@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "sim/TextFile.h"
+
 namespace sixths::sim {
 
 namespace {
@@ -335,21 +337,10 @@ std::string SummaryText(const RunSummary& summary) {
   return text;
 }
 
-namespace {
-
-Result<void> WriteFile(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out.flush()) return Error{fmt::format("{}: cannot be written", file.string())};
-  return {};
-}
-
-}  // namespace
-
 Result<void> WriteSummary(const RunSummary& summary, const std::filesystem::path& outDir) {
   const std::vector<MetricDef>& metrics = Metrics();
-  if (auto r = WriteFile(outDir / "summary.json", SummaryJson(summary).dump(2) + "\n"); !r) return r;
-  if (auto r = WriteFile(outDir / "summary.txt", SummaryText(summary)); !r) return r;
+  if (auto r = WriteText(outDir / "summary.json", SummaryJson(summary).dump(2) + "\n"); !r) return r;
+  if (auto r = WriteText(outDir / "summary.txt", SummaryText(summary)); !r) return r;
   std::string csv = "variant,metric,mean,ci95_low,ci95_high,p10,p50,p90\n";
   std::string differences = "variant,against,metric,difference,ci95_low,ci95_high,players,beyond_noise\n";
   for (std::size_t v = 0; v < summary.variants.size(); ++v) {
@@ -373,9 +364,9 @@ Result<void> WriteSummary(const RunSummary& summary, const std::filesystem::path
       }
     }
   }
-  if (auto r = WriteFile(outDir / "summary.csv", csv); !r) return r;
+  if (auto r = WriteText(outDir / "summary.csv", csv); !r) return r;
   if (summary.variants.size() > 1) {
-    if (auto r = WriteFile(outDir / "differences.csv", differences); !r) return r;
+    if (auto r = WriteText(outDir / "differences.csv", differences); !r) return r;
   }
   return {};
 }
