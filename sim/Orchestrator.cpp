@@ -179,7 +179,7 @@ class Pool {
       return;
     }
     const int number = nextNumber_++;
-    const std::filesystem::path dir = order_.workDir / fmt::format("w{}", number);
+    const std::filesystem::path dir = (order_.scratchDir.empty() ? order_.workDir : order_.scratchDir) / fmt::format("w{}", number);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string log = (order_.workDir / fmt::format("worker-{}.log", number)).string();

@@ -30,7 +30,8 @@ struct PlayerGroup {
 
 struct WorkOrder {
   const RunPlan* plan = nullptr;
-  std::filesystem::path workDir;   // the workers' data directories and logs go below it
+  std::filesystem::path workDir;   // the workers' logs, and their data directories unless scratchDir is set
+  std::filesystem::path scratchDir;  // the players' data directories (memory-backed when the machine has one)
   int jobs = 1;
   int sliceIndex = 0;              // plays the players i with i % sliceCount == sliceIndex
   int sliceCount = 1;

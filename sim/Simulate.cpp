@@ -145,6 +145,25 @@ int Report(const RunPlan& plan, const std::filesystem::path& out, const WorkTota
   return 0;
 }
 
+// The players' data directories: below /dev/shm when it is a writable folder (removed with this
+// object), else below the run's own folder.
+struct ScratchFolder {
+  std::filesystem::path path;
+  ScratchFolder() {
+    const std::filesystem::path shm = "/dev/shm";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(shm, ec) || access(shm.c_str(), W_OK) != 0) return;
+    std::filesystem::path candidate = shm / fmt::format("sixths-simulate-{}", getpid());
+    if (std::filesystem::create_directories(candidate, ec) && !ec) path = std::move(candidate);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
 }  // namespace
 
 int Simulate(std::span<const std::string_view> args, const PlayerFunction& play) {
@@ -199,6 +218,10 @@ int Simulate(std::span<const std::string_view> args, const PlayerFunction& play)
   WorkOrder order;
   order.plan = &plan;
   order.workDir = prepared.out / "tmp" / (ranks.mpi ? fmt::format("rank{}", ranks.rank) : std::string("local"));
+  // A player's preferences are synced to disk at every write: on a memory-backed folder a player-day
+  // costs half the time. Only the players' own data goes there, and each is removed when done.
+  const ScratchFolder scratch;
+  order.scratchDir = scratch.path;
   order.jobs = jobs;
   order.sliceIndex = ranks.rank;
   order.sliceCount = ranks.size;
