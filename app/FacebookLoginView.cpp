@@ -39,13 +39,6 @@ std::string Readable(const std::string& permission) {
   return permission;
 }
 
-Text* Line(Transform* parent, const std::string& name, Vector2 position, Vector2 size, const std::string& text, float font,
-           Rgba colour, FontStyle style = FontStyle::Normal) {
-  Text* label = W::AddText(W::Widget(name, parent, {0.5f, 0.5f}, position, size), text, font, colour, style);
-  label->resizeTextForBestFit = true;
-  label->raycastTarget = false;
-  return label;
-}
 
 void Action(Transform* parent, const char* name, float y, const std::string& label, Rgba top, Rgba deep, Rgba text,
             std::function<void()> onClick) {
@@ -93,17 +86,17 @@ void FacebookLoginView::Rebuild(DesktopFacebookSdk* sdk) {
   W::AddImage(sheet, GameArt::RoundedBox(SHEET, 0.06f));
   RectTransform* header = W::Widget("Header", sheet, {0.5f, 1.f}, {0.f, -HEADER_HEIGHT / 2}, {SHEET_WIDTH, HEADER_HEIGHT});
   W::AddImage(header, GameArt::RoundedBox(BLUE, 0.3f))->raycastTarget = false;
-  Line(header, "Title", {0.f, 0.f}, {SHEET_WIDTH - 2 * PADDING, 90.f}, "Log in with Facebook", 60.f, GameArt::TEXT, FontStyle::Bold);
+  W::AddFittedLine(header, "Title", {0.f, 0.f}, {SHEET_WIDTH - 2 * PADDING, 90.f}, "Log in with Facebook", 60.f, GameArt::TEXT, FontStyle::Bold);
 
   const float inner = SHEET_WIDTH - 2 * PADDING;
-  Line(sheet, "Asks", {0.f, 160.f}, {inner, 70.f}, "sixths would like to use", 48.f, SHEET_TEXT, FontStyle::Bold);
+  W::AddFittedLine(sheet, "Asks", {0.f, 160.f}, {inner, 70.f}, "sixths would like to use", 48.f, SHEET_TEXT, FontStyle::Bold);
   std::vector<std::string> asked = {IFacebookSdk::PUBLIC_PROFILE};
   for (const auto& permission : *permissions) {
     if (permission != IFacebookSdk::PUBLIC_PROFILE) asked.push_back(permission);
   }
   float y = 80.f;
   for (std::size_t i = 0; i < asked.size() && i < 3; ++i, y -= 64.f) {
-    Line(sheet, "Permission" + std::to_string(i), {0.f, y}, {inner, 60.f}, Readable(asked[i]), 40.f, SHEET_MUTED);
+    W::AddFittedLine(sheet, "Permission" + std::to_string(i), {0.f, y}, {inner, 60.f}, Readable(asked[i]), 40.f, SHEET_MUTED);
   }
   const std::weak_ptr<DesktopFacebookSdk> weak = shownSdk_;
   Action(sheet, CONTINUE_BUTTON, -150.f, "Continue", BLUE, BLUE_DEEP, GameArt::TEXT, [weak] {

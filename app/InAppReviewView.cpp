@@ -39,12 +39,6 @@ constexpr Rgba STAR_ON = Rgba::FromHex(0xF4B400);
 constexpr Rgba ACTION = Rgba::FromHex(0x01875F);
 constexpr Rgba ACTION_OFF = Rgba::FromHex(0xBDC1C6);
 
-Text* Label(RectTransform* rect, const std::string& text, float size, Rgba colour, FontStyle style) {
-  Text* label = W::AddText(rect, text, size, colour, style);
-  label->resizeTextForBestFit = true;
-  label->raycastTarget = false;
-  return label;
-}
 
 }  // namespace
 
@@ -82,9 +76,9 @@ void InAppReviewView::Rebuild() {
                                    {1000.f, SHEET_HEIGHT});
   W::AddImage(sheet, GameArt::RoundedBox(SHEET, SHEET_CORNER));
 
-  Label(W::Widget("Title", sheet, {0.5f, 1.f}, {0.f, -100.f}, {880.f, 90.f}), APP_TITLE, TITLE_FONT, INK,
+  W::AddFittedText(W::Widget("Title", sheet, {0.5f, 1.f}, {0.f, -100.f}, {880.f, 90.f}), APP_TITLE, TITLE_FONT, INK,
         FontStyle::Bold);
-  Label(W::Widget("Message", sheet, {0.5f, 1.f}, {0.f, -190.f}, {880.f, 70.f}),
+  W::AddFittedText(W::Widget("Message", sheet, {0.5f, 1.f}, {0.f, -190.f}, {880.f, 70.f}),
         shown->stars == 0 ? "Rate this game" : "Tell others what you think", MESSAGE_FONT, INK_MUTED,
         FontStyle::Normal);
 
@@ -101,14 +95,14 @@ void InAppReviewView::Rebuild() {
   RectTransform* notNow = W::Widget("ReviewNotNowButton", sheet, {0.5f, 0.f}, {-190.f, 130.f},
                                     {BUTTON_WIDTH, BUTTON_HEIGHT});
   Image* notNowImage = W::AddImage(notNow, GameArt::RoundedBox(SHEET, 0.5f));
-  Label(W::Widget("Label", notNow, {0.5f, 0.5f}, {0.f, 0.f}, {BUTTON_WIDTH, BUTTON_HEIGHT}), "Not now",
+  W::AddFittedText(W::Widget("Label", notNow, {0.5f, 0.5f}, {0.f, 0.f}, {BUTTON_WIDTH, BUTTON_HEIGHT}), "Not now",
         BUTTON_FONT, ACTION, FontStyle::Bold);
   W::AddButton(notNow, notNowImage, [review] { (void)review->NotNow(); });
 
   RectTransform* submit = W::Widget("ReviewSubmitButton", sheet, {0.5f, 0.f}, {190.f, 130.f},
                                     {BUTTON_WIDTH, BUTTON_HEIGHT});
   Image* submitImage = W::AddImage(submit, GameArt::RoundedBox(shown->stars > 0 ? ACTION : ACTION_OFF, 0.5f));
-  Label(W::Widget("Label", submit, {0.5f, 0.5f}, {0.f, 0.f}, {BUTTON_WIDTH, BUTTON_HEIGHT}), "Submit",
+  W::AddFittedText(W::Widget("Label", submit, {0.5f, 0.5f}, {0.f, 0.f}, {BUTTON_WIDTH, BUTTON_HEIGHT}), "Submit",
         BUTTON_FONT, SHEET, FontStyle::Bold);
   W::AddButton(submit, submitImage, [review] { (void)review->Submit(); });
 }

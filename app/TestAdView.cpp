@@ -47,13 +47,6 @@ std::string Title(AdFormat format) {
 
 int WholeSeconds(double seconds) { return static_cast<int>(std::ceil(seconds - 1e-9)); }
 
-Text* Line(Transform* parent, const std::string& name, Vector2 position, Vector2 size, const std::string& text, float font,
-           Rgba colour, FontStyle style = FontStyle::Normal) {
-  Text* label = W::AddText(W::Widget(name, parent, {0.5f, 0.5f}, position, size), text, font, colour, style);
-  label->resizeTextForBestFit = true;
-  label->raycastTarget = false;
-  return label;
-}
 
 void AddPushButton(Transform* parent, const std::string& name, Vector2 position, Vector2 size, const std::string& label,
                    bool accent, std::function<void()> onClick) {
@@ -209,16 +202,16 @@ void TestAdView::BuildFullscreen(const AdSimulationState& state, GameObject* par
   RectTransform* card = W::Widget("Card", cover, {0.5f, 0.5f}, {0.f, 0.f}, {CARD_WIDTH, CARD_HEIGHT});
   W::AddImage(card, GameArt::Panel());
   const float inner = CARD_WIDTH - 120.f;
-  Line(card, "Title", {0.f, 420.f}, {inner, 120.f}, "Test ad", 96.f, GameArt::GOLD, FontStyle::Bold);
-  Line(card, "Format", {0.f, 290.f}, {inner, 80.f}, fmt::format("{} · {}", Title(ad.format), ad.networkName), 54.f, GameArt::TEXT);
-  Line(card, "Unit", {0.f, 200.f}, {inner, 64.f}, ad.adUnitId, 44.f, GameArt::TEXT_MUTED);
+  W::AddFittedLine(card, "Title", {0.f, 420.f}, {inner, 120.f}, "Test ad", 96.f, GameArt::GOLD, FontStyle::Bold);
+  W::AddFittedLine(card, "Format", {0.f, 290.f}, {inner, 80.f}, fmt::format("{} · {}", Title(ad.format), ad.networkName), 54.f, GameArt::TEXT);
+  W::AddFittedLine(card, "Unit", {0.f, 200.f}, {inner, 64.f}, ad.adUnitId, 44.f, GameArt::TEXT_MUTED);
   std::string countdown;
   if (ad.format == AdFormat::Rewarded) {
     countdown = ad.rewardGranted ? fmt::format("Reward granted") : fmt::format("Reward in {} s", WholeSeconds(ad.rewardInSeconds));
   } else {
     countdown = ad.closeInSeconds > 0.0 ? fmt::format("Close in {} s", WholeSeconds(ad.closeInSeconds)) : "You can close the ad";
   }
-  Line(card, "Countdown", {0.f, 40.f}, {inner, 110.f}, countdown, 72.f, GameArt::ACCENT, FontStyle::Bold);
+  W::AddFittedLine(card, "Countdown", {0.f, 40.f}, {inner, 110.f}, countdown, 72.f, GameArt::ACCENT, FontStyle::Bold);
   AddPushButton(card, "AdClick", {0.f, -170.f}, {inner, BUTTON_HEIGHT}, "Learn more", false, [] {
     if (auto sdk = Sdk()) sdk->UserClick();
   });
@@ -260,9 +253,9 @@ void TestAdView::BuildDebugger(const AdSimulationState& state, GameObject* paren
   RectTransform* panel = W::Stretch("MediationDebugger", parent->transform());
   W::AddImage(panel, GameArt::Plain(), GameArt::PANEL);
   float y = 1000.f;
-  Line(panel, "Title", {0.f, y}, {1000.f, 100.f}, "Mediation debugger", 72.f, GameArt::GOLD, FontStyle::Bold);
+  W::AddFittedLine(panel, "Title", {0.f, y}, {1000.f, 100.f}, "Mediation debugger", 72.f, GameArt::GOLD, FontStyle::Bold);
   y -= 100.f;
-  Line(panel, "Sdk", {0.f, y}, {1000.f, ROW_HEIGHT},
+  W::AddFittedLine(panel, "Sdk", {0.f, y}, {1000.f, ROW_HEIGHT},
        fmt::format("SDK {} · {} · consent rules: {} · user consent: {}", state.initialized ? "initialised" : "not initialised",
                    state.testMode ? "test mode" : "live", ConsentDialogStateName(state.consentDialogState),
                    state.consentSet ? (state.hasUserConsent ? "yes" : "no") : "not set"),
@@ -274,12 +267,12 @@ void TestAdView::BuildDebugger(const AdSimulationState& state, GameObject* paren
       AddPushButton(panel, "Show " + unit.adUnitId, {400.f, y}, {150.f, ROW_HEIGHT * 0.9f}, "Show", false,
                     [this, id = unit.adUnitId, format = unit.format] { ShowFromDebugger(id, format); });
     }
-    Line(panel, "Unit " + unit.adUnitId, {-90.f, y}, {800.f, ROW_HEIGHT},
+    W::AddFittedLine(panel, "Unit " + unit.adUnitId, {-90.f, y}, {800.f, ROW_HEIGHT},
          fmt::format("{} · {} · {} · {} shown · ${:.4f}", unit.adUnitId, AdFormatLabel(unit.format), unit.status, unit.impressions,
                      unit.revenue),
          40.f, GameArt::TEXT);
     y -= ROW_HEIGHT * 0.7f;
-    Line(panel, "Error " + unit.adUnitId, {-90.f, y}, {800.f, ROW_HEIGHT * 0.6f},
+    W::AddFittedLine(panel, "Error " + unit.adUnitId, {-90.f, y}, {800.f, ROW_HEIGHT * 0.6f},
          unit.lastError.empty() ? "no error" : "last error " + unit.lastError, 32.f,
          unit.lastError.empty() ? GameArt::TEXT_MUTED : GameArt::WARNING);
     y -= ROW_HEIGHT;

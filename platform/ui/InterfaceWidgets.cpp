@@ -55,6 +55,19 @@ Text* InterfaceWidgets::AddText(RectTransform* rect, const std::string& text, fl
   return label;
 }
 
+Text* InterfaceWidgets::AddFittedText(RectTransform* rect, const std::string& text, float fontSize, Rgba colour,
+                                      FontStyle style) {
+  Text* label = AddText(rect, text, fontSize, colour, style);
+  label->resizeTextForBestFit = true;
+  label->raycastTarget = false;
+  return label;
+}
+
+Text* InterfaceWidgets::AddFittedLine(Transform* parent, const std::string& name, Vector2 position, Vector2 size,
+                                      const std::string& text, float fontSize, Rgba colour, FontStyle style) {
+  return AddFittedText(Widget(name, parent, {0.5f, 0.5f}, position, size), text, fontSize, colour, style);
+}
+
 Button* InterfaceWidgets::AddButton(RectTransform* rect, Image* target, std::function<void()> onClick) {
   auto* button = rect->gameObject()->AddComponent<Button>();
   button->targetGraphic = target;

@@ -31,6 +31,13 @@ class InterfaceWidgets {
   // A centred text on `rect` itself.
   static Text* AddText(RectTransform* rect, const std::string& text, float fontSize, Rgba colour,
                        FontStyle style = FontStyle::Bold);
+  // AddText that shrinks to fit its rect and lets presses through to what lies below.
+  static Text* AddFittedText(RectTransform* rect, const std::string& text, float fontSize, Rgba colour,
+                             FontStyle style = FontStyle::Normal);
+  // A fitted text on a new child of `parent`, centred on it and offset by `position`.
+  static Text* AddFittedLine(Transform* parent, const std::string& name, Vector2 position, Vector2 size,
+                             const std::string& text, float fontSize, Rgba colour,
+                             FontStyle style = FontStyle::Normal);
   // A centred label on a new child stretched over `parent`.
   static Text* AddLabel(Transform* parent, const std::string& name, const std::string& text, float fontSize,
                         Rgba colour, FontStyle style = FontStyle::Bold);
