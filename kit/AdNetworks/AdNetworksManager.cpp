@@ -9,6 +9,7 @@
 #include "kit/AdNetworks/LoadingScreenPopup.h"
 #include "kit/AdNetworks/Placements.h"
 #include "kit/AdNetworks/RewardedAdUnit.h"
+#include "kit/consent/GDPRConsent.h"
 #include "kit/core/Coroutines.h"
 #include "kit/popups/MobileNativePopupsController.h"
 #include "platform/engine/Debug.h"
@@ -248,6 +249,11 @@ void AdNetworksManager::UnsubscribeRevenue() {
 
 void AdNetworksManager::OnAdRevenuePaid(const AdImpression& impression) {
   if (!isSendImpressionEvent) return;
+  // The impression event is analytics: with a consent flow in the scene it waits for that answer.
+  if (const GDPRConsent* consent = GDPRConsent::Registered(); consent && !(consent->isConsentAnalyticsSet() && consent->isConsentAnalytics())) {
+    Log("Skip ad_impression: no analytics consent");
+    return;
+  }
   Log("Send ad_impression");
   IFirebaseAnalytics::Current()->LogEvent("ad_impression", {
                                                                {"ad_platform", "MaxAds"},

@@ -77,10 +77,10 @@ class InitializerChainTest : public ManagerFixture {
     NetworkInterfaces::Replace(std::move(list));
   }
   // The answers a returning player gave last time.
-  static void StoreAnswers(bool ads) {
+  static void StoreAnswers(bool ads, bool analytics = true) {
     PlayerPrefs::SetInt(GDPRConsent::KEY_CONSENT_SAVED, 1);
     PlayerPrefs::SetInt(GDPRConsent::KEY_ADS_LAST_TIME, ads ? 1 : 0);
-    PlayerPrefs::SetInt(GDPRConsent::KEY_ANALYTICS_LAST_TIME, 1);
+    PlayerPrefs::SetInt(GDPRConsent::KEY_ANALYTICS_LAST_TIME, analytics ? 1 : 0);
   }
 
   // The ads manager (not starting by itself), the gate and the consent flow, as the scene has them.
@@ -184,6 +184,28 @@ TEST_F(InitializerChainTest, AnAnswerBeforeTheGateWaitsForItAndThenGoesStraightT
   EXPECT_EQ(ChainLines(), expected);
   EXPECT_EQ(ManagerInits(), 1);
 }
+
+// Whether the stored answer gave analytics consent.
+class ImpressionConsentTest : public InitializerChainTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImpressionConsentTest, AnImpressionIsAnAnalyticsEventOnlyWithAnalyticsConsent) {
+  const bool analyticsGiven = GetParam();
+  StoreAnswers(true, analyticsGiven);
+  StartServices();
+  StartChain();
+  StepTo(0.5);
+  ReportSdk();
+  StepTo(VpnCheckerController::START_CHECK_DELAY + 1);
+  ASSERT_TRUE(manager->IsInitialized());
+  sdk->ReportRevenue(AdFormat::Banner, AdImpression{"Sim Banner", "banner-None", "banner", 0.0004, "exact", "", "", ""});
+  Pump(2);
+  int impressions = 0;
+  for (const auto& event : analytics->Events()) impressions += event.name == "ad_impression" ? 1 : 0;
+  EXPECT_EQ(impressions, analyticsGiven ? 1 : 0);
+  EXPECT_EQ(LogContains(std::string(IAdUnitCaller::LOG_PREFIX) + "Skip ad_impression: no analytics consent"), !analyticsGiven);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, ImpressionConsentTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AnalyticsGiven" : "AnalyticsRefused"; });
 
 TEST_F(InitializerChainTest, AGateBeforeTheAnswerParksTheRequestUntilTheAnswerReplacesTheConsent) {
   StoreAnswers(false);
