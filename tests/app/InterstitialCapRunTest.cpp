@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +51,11 @@ std::vector<std::string> Lines(const std::string& out, const std::vector<std::st
   return lines;
 }
 
+// The UTC day number now: the caps count per UTC day of the real clock, which the runs here follow.
+std::int64_t UtcDay() {
+  return std::chrono::duration_cast<std::chrono::days>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 int Count(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
@@ -67,6 +74,8 @@ TEST(InterstitialCapRunTest, ACapOfTwoStopsTheThirdInterstitialOfTheDay) {
   script += "quit\n";
   const auto scriptFile = files.WriteFile("session.txt", script);
   TempDirectory data;
+  // A run that crosses UTC midnight resets the counts by design, so what follows could not hold.
+  const std::int64_t day = UtcDay();
   const auto run = [&] {
     return RunSixths({"--headless", "--seed", "3", "--data-dir", data.Path().string(), "--config", settings.string(),
                       "--script", scriptFile.string()});
@@ -74,6 +83,7 @@ TEST(InterstitialCapRunTest, ACapOfTwoStopsTheThirdInterstitialOfTheDay) {
 
   const auto first = run();
   ASSERT_EQ(first.exitCode, 0) << first.err;
+  if (UtcDay() != day) GTEST_SKIP() << "the UTC day changed during the runs";
   const auto lines = Lines(first.out, {"###ADSCOUNTER ", "[ad-network] interstitial inter-main displayed"});
   const std::vector<std::string> expected = {
       "###ADSCOUNTER Showing inter inter-main with counter 0 ... cap: 2",
@@ -98,6 +108,7 @@ TEST(InterstitialCapRunTest, ACapOfTwoStopsTheThirdInterstitialOfTheDay) {
   // The counters and the reset time are stored: a second run the same day refuses at once.
   const auto second = run();
   ASSERT_EQ(second.exitCode, 0) << second.err;
+  if (UtcDay() != day) GTEST_SKIP() << "the UTC day changed during the runs";
   const auto again = Lines(second.out, {"###ADSCOUNTER ", "[ad-network] interstitial inter-main displayed"});
   EXPECT_EQ(Count(again, "###ADSCOUNTER Can't show inter inter-main cuz cap 2"), 3) << second.out;
   EXPECT_EQ(Count(again, "###ADSCOUNTER Wipe"), 0);
