@@ -11,6 +11,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/sdk/INativePopupPlugin.h"
+#include "platform/sdk/IPackageManager.h"
 
 namespace sixths {
 
@@ -36,7 +37,7 @@ void MobileNativePopupsController::Awake() {
 }
 
 std::string MobileNativePopupsController::appLink() {
-  return fmt::format("{}{}{}", STORE_ADDRESS, STORE_DETAILS_PATH, Application::identifier());
+  return IPackageManager::Current()->StorePageUrl(Application::identifier());
 }
 
 MobileNativePopupsController::Callback MobileNativePopupsController::ThenRelease(Callback action) {

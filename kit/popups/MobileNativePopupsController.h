@@ -23,11 +23,6 @@ class MobileNativePopupsController : public SingletonMono<MobileNativePopupsCont
   static constexpr float RECHECK_EXTRA = 0.1f;
   // timeShow's start value: far enough in the past that the first request never waits.
   static constexpr float TIME_SHOW_NEVER = -1000.f;
-  // Path and query of the store's app-details page, followed by the package id.
-  static constexpr const char* STORE_DETAILS_PATH = "/store/apps/details?id=";
-  // The store's web address in front of that path.
-  static constexpr const char* STORE_ADDRESS = "https://play.google.com";
-
   MobileNativePopupsController() = default;
   // A copy (of a template) starts with its own empty queue: queued steps belong to their controller.
   MobileNativePopupsController(const MobileNativePopupsController& other)
@@ -52,7 +47,8 @@ class MobileNativePopupsController : public SingletonMono<MobileNativePopupsCont
   // Debug: 1 a message, 2 a two-button dialog, 3 a custom popup with three buttons, 4 the rate dialog.
   void Test(int cnt);
 
-  // The game's store page: STORE_ADDRESS, STORE_DETAILS_PATH and the application's package id.
+  // The game's store page, at the package manager's store address (the settings'
+  // sdk.packageManager.storeAddress in the game).
   [[nodiscard]] static std::string appLink();
 
  protected:

@@ -30,8 +30,8 @@ class DesktopPackageManager final : public IPackageManager {
 
   // The test and debugging side: installs or removes a package.
   void SetInstalled(const std::string& packageId, bool installed);
-  // The address OpenStorePage opens for `packageId`.
-  [[nodiscard]] std::string StorePageUrl(const std::string& packageId) const;
+  // At the settings' store address.
+  [[nodiscard]] std::string StorePageUrl(const std::string& packageId) const override;
 
  private:
   std::set<std::string, std::less<>> installed_;

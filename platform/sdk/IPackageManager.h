@@ -25,6 +25,10 @@ class IPackageManager {
   [[nodiscard]] virtual Result<void> Launch(const std::string& packageId) = 0;
   // Opens the store's details page of `packageId` (through Application::OpenURL on the desktop).
   virtual void OpenStorePage(const std::string& packageId) = 0;
+  // The address of that page.
+  [[nodiscard]] virtual std::string StorePageUrl(const std::string& packageId) const {
+    return std::string(STORE_ADDRESS_DEFAULT) + STORE_DETAILS_PATH + packageId;
+  }
 
   // The installed one, else one that has nothing installed. Never null.
   [[nodiscard]] static std::shared_ptr<IPackageManager> Current();

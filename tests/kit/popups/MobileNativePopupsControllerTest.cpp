@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/DesktopNativePopups.h"
+#include "platform/sdk/DesktopPackageManager.h"
 #include "support/EngineFixture.h"
 
 namespace sixths {
@@ -204,6 +205,10 @@ TEST_F(MobileNativePopupsControllerTest, RateButtonOpensTheGamesStorePage) {
   Press(0);
   Screen().SetUrlOpener({});
   EXPECT_EQ(opened, (std::vector<std::string>{Controller::appLink(), "onRate"}));
+  // The store the settings name, where the game's package manager has one.
+  IPackageManager::Install(std::make_shared<DesktopPackageManager>(DesktopPackageManager::Options{{}, "http://127.0.0.1:9"}));
+  EXPECT_EQ(Controller::appLink(), "http://127.0.0.1:9/store/apps/details?id=com.example.ring");
+  IPackageManager::Install(nullptr);
 }
 
 TEST_F(MobileNativePopupsControllerTest, TimeScaleZeroHoldsTheQueue) {
