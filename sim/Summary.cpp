@@ -39,7 +39,8 @@ std::int64_t CapsHit(const PlayerRecord& r) { return r.capsHit; }
 std::int64_t ConsentAsked(const PlayerRecord& r) { return r.consentAsked ? 1 : 0; }
 std::int64_t ConsentAds(const PlayerRecord& r) { return r.consentAds ? 1 : 0; }
 std::int64_t ConsentAnalytics(const PlayerRecord& r) { return r.consentAnalytics ? 1 : 0; }
-std::int64_t ValidUser(const PlayerRecord& r) { return r.validUser == "valid" ? 1 : 0; }
+// Only players behind a tunnel are asked, so the share that matters is the one the answer shut out.
+std::int64_t NotValidUser(const PlayerRecord& r) { return r.validUser == "not_valid" ? 1 : 0; }
 std::int64_t ReviewShown(const PlayerRecord& r) { return r.reviewShown ? 1 : 0; }
 
 // Rounded for the files: enough digits for any metric here, and no noise digits of the division.
@@ -96,7 +97,7 @@ const std::vector<MetricDef>& Metrics() {
       {"consentAsked", "share asked for consent", 1, ConsentAsked, ConsentAsked, 1},
       {"consentAds", "share consenting to ads", 1, ConsentAds, ConsentAds, 1},
       {"consentAnalytics", "share consenting to analytics", 1, ConsentAnalytics, ConsentAnalytics, 1},
-      {"validUser", "share of valid users", 1, ValidUser, ValidUser, 1},
+      {"notValidUser", "share not valid (ads closed)", 1, NotValidUser, NotValidUser, 1},
       {"reviewShown", "share shown the review", 1, ReviewShown, ReviewShown, 1},
   };
   return metrics;
