@@ -136,7 +136,9 @@ int App::Run() {
     // prepared (a fresh file is milliseconds of writes and syncs); the scene, its first reader,
     // waits for it.
     const auto file = dataDirectory.Value() / SqlitePrefsStore::FILE_NAME;
-    prefsOpening_ = std::async(std::launch::async | std::launch::deferred, [file] { return SqlitePrefsStore::Open(file); });
+    const auto sharing = options_.prefsToItself ? SqlitePrefsStore::Sharing::Exclusive : SqlitePrefsStore::Sharing::Shared;
+    prefsOpening_ = std::async(std::launch::async | std::launch::deferred,
+                               [file, sharing] { return SqlitePrefsStore::Open(file, SqlitePrefsStore::Access::ReadWrite, sharing); });
   }
 
   auto network = NetworkServices::Start(settings.Value(), std::filesystem::absolute(settingsFile).parent_path());

@@ -191,6 +191,7 @@ PlayerRecord RunPlayer(const PlayerRunInput& in, PlayerRunDetail* detail) {
       options.dataDir = in.dataDir;
       options.configFile = in.settingsFile;
       options.waitForAnswers = true;
+      options.prefsToItself = true;
       options.seconds = session.seconds + SESSION_OVERRUN_SECONDS;
       // The game's and the ad network's streams for this session, from the player's seed.
       options.seed = static_cast<std::uint32_t>(PlayerSeed(record.seed, sessionNumber));

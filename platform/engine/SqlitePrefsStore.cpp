@@ -143,7 +143,7 @@ std::string PrintableText(std::string_view text) {
   return out;
 }
 
-Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::filesystem::path& file, Access access) {
+Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::filesystem::path& file, Access access, Sharing sharing) {
   std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(file));
   const auto unwritable = access == Access::ReadWrite ? Unwritable(file) : std::nullopt;
   const bool writable = access == Access::ReadWrite && !unwritable;
@@ -151,7 +151,7 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::file
   store->readOnly_ = !writable;
   std::error_code ec;
   const bool hadLog = std::filesystem::exists(WithSuffix(file, "-wal"), ec) || std::filesystem::exists(WithSuffix(file, "-shm"), ec);
-  auto opened = writable ? store->OpenForWriting() : store->OpenForReading();
+  auto opened = writable ? store->OpenForWriting(sharing) : store->OpenForReading();
   if (!opened && writable && opened.ErrorCode() == SQLITE_FULL) {
     // No room even to start the log: the game can still read its progress, and each write then says
     // the disk is full. The empty companions this attempt made go again, so that the read is exact.
@@ -219,7 +219,7 @@ Error SqlitePrefsStore::Failure(std::string_view doing) const {
   return Error{fmt::format("preferences file {}: cannot {}: {}", PrintableText(file_.string()), doing, cause)};
 }
 
-Result<void> SqlitePrefsStore::OpenForWriting() {
+Result<void> SqlitePrefsStore::OpenForWriting(Sharing sharing) {
   std::error_code ec;
   const bool fresh = !std::filesystem::exists(file_, ec) || std::filesystem::file_size(file_, ec) == 0;
   // The directory is not made here: DataDirectory prepares it, so a wrong path fails to open.
@@ -227,6 +227,12 @@ Result<void> SqlitePrefsStore::OpenForWriting() {
   if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return Failure("open it");
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+  // Before the log is first touched, so that the log's index lives in this process's memory and not
+  // in a shared -shm file.
+  if (sharing == Sharing::Exclusive &&
+      sqlite3_exec(db_, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return Failure("configure it");
+  }
   // Turning a fresh, empty file into a WAL file goes through a rollback journal, which with the
   // default sync level costs four syncs (up to hundreds of milliseconds on a busy disk) at start-up.
   // An empty file has nothing to lose to a power cut, so that step skips them.

@@ -32,12 +32,21 @@ class SqlitePrefsStore final : public PrefsStore {
     ReadOnly,
   };
 
+  enum class Sharing {
+    // Other processes may read the file while it is open (`sixths prefs get` beside a running game).
+    Shared,
+    // A writable file is locked to this connection until it closes: nobody else reads it meanwhile,
+    // and a write takes no file locks of its own (for a run that nothing looks into while it runs).
+    Exclusive,
+  };
+
   // Opens the file, creating it when missing (ReadWrite). A file that is not a preferences database,
   // is damaged, holds a value that does not match its kind, comes from a newer layout or cannot be
   // opened gives an error naming the file and the cause in plain words; the file is never reset,
   // deleted or overwritten then.
   [[nodiscard]] static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::filesystem::path& file,
-                                                                      Access access = Access::ReadWrite);
+                                                                      Access access = Access::ReadWrite,
+                                                                      Sharing sharing = Sharing::Shared);
 
   ~SqlitePrefsStore() override;
   SqlitePrefsStore(const SqlitePrefsStore&) = delete;
@@ -60,7 +69,7 @@ class SqlitePrefsStore final : public PrefsStore {
 
  private:
   explicit SqlitePrefsStore(std::filesystem::path file);
-  Result<void> OpenForWriting();
+  Result<void> OpenForWriting(Sharing sharing);
   Result<void> OpenForReading();
   Result<void> CheckAndMigrate(bool writable);
   Result<void> LoadAll();

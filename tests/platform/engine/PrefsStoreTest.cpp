@@ -20,8 +20,9 @@
 namespace sixths {
 namespace {
 
-std::unique_ptr<SqlitePrefsStore> OpenOrFail(const std::filesystem::path& file) {
-  auto opened = SqlitePrefsStore::Open(file);
+std::unique_ptr<SqlitePrefsStore> OpenOrFail(const std::filesystem::path& file,
+                                             SqlitePrefsStore::Sharing sharing = SqlitePrefsStore::Sharing::Shared) {
+  auto opened = SqlitePrefsStore::Open(file, SqlitePrefsStore::Access::ReadWrite, sharing);
   EXPECT_TRUE(opened) << opened.ErrorMessage();
   return opened ? std::move(opened).Value() : nullptr;
 }
@@ -30,6 +31,7 @@ std::unique_ptr<SqlitePrefsStore> OpenOrFail(const std::filesystem::path& file) 
 struct Backend {
   const char* name;
   bool durable;
+  SqlitePrefsStore::Sharing sharing = SqlitePrefsStore::Sharing::Shared;
 };
 
 class PrefsStoreTest : public ::testing::TestWithParam<Backend> {
@@ -39,7 +41,10 @@ class PrefsStoreTest : public ::testing::TestWithParam<Backend> {
   void Reopen() {
     store_.reset();
     if (GetParam().durable) {
-      store_ = OpenOrFail(dir_.Path() / SqlitePrefsStore::FILE_NAME);
+      // Every other open shared, so that a file kept to itself reads back as any later run reads it.
+      const bool alone = GetParam().sharing == SqlitePrefsStore::Sharing::Exclusive && (++opens_ % 2) == 1;
+      store_ = OpenOrFail(dir_.Path() / SqlitePrefsStore::FILE_NAME,
+                          alone ? SqlitePrefsStore::Sharing::Exclusive : SqlitePrefsStore::Sharing::Shared);
     } else if (!memory_) {
       memory_ = std::make_unique<MemoryPrefsStore>();
     }
@@ -50,6 +55,7 @@ class PrefsStoreTest : public ::testing::TestWithParam<Backend> {
   TempDirectory dir_;
   std::unique_ptr<SqlitePrefsStore> store_;
   std::unique_ptr<MemoryPrefsStore> memory_;
+  int opens_ = 0;
 };
 
 TEST_P(PrefsStoreTest, EachKindRoundTrips) {
@@ -99,7 +105,8 @@ TEST_P(PrefsStoreTest, DeleteAndDeleteAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrefsStoreTest,
-                         ::testing::Values(Backend{"Sqlite", true}, Backend{"Memory", false}),
+                         ::testing::Values(Backend{"Sqlite", true}, Backend{"Memory", false},
+                                           Backend{"SqliteKeptToItself", true, SqlitePrefsStore::Sharing::Exclusive}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SqlitePrefsStoreTest, FileIsInWalMode) {
@@ -109,6 +116,16 @@ TEST(SqlitePrefsStoreTest, FileIsInWalMode) {
   ASSERT_TRUE(store);
   EXPECT_TRUE(store->Set("k", std::int32_t{1}));
   EXPECT_TRUE(std::filesystem::exists(file.string() + "-wal"));
+}
+
+TEST(SqlitePrefsStoreTest, FileKeptToItselfHasNoSharedIndex) {
+  TempDirectory dir;
+  const auto file = dir.Path() / SqlitePrefsStore::FILE_NAME;
+  auto store = OpenOrFail(file, SqlitePrefsStore::Sharing::Exclusive);
+  ASSERT_TRUE(store);
+  EXPECT_TRUE(store->Set("k", std::int32_t{1}));
+  EXPECT_TRUE(std::filesystem::exists(file.string() + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-shm"));
 }
 
 TEST(SqlitePrefsStoreTest, UnusableFileIsAnErrorNamingItAndIsLeftAlone) {
@@ -180,37 +197,40 @@ TEST(SqlitePrefsStoreTest, ValueNotMatchingItsKindIsDamage) {
 // A child process writes keys one after another and reports each acknowledged write on a pipe; the
 // parent kills it mid-stream and every acknowledged key must be in the file.
 TEST(SqlitePrefsStoreTest, AcknowledgedWriteSurvivesSigkill) {
-  TempDirectory dir;
-  const auto file = dir.Path() / SqlitePrefsStore::FILE_NAME;
-  constexpr int ACKS_BEFORE_KILL = 200;
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeFds[0]);
-    auto opened = SqlitePrefsStore::Open(file);
-    if (!opened) _exit(3);
-    for (std::int32_t i = 0;; ++i) {
-      if (!opened.Value()->Set(fmt::format("key{}", i), i)) _exit(4);
-      if (write(pipeFds[1], &i, sizeof i) != sizeof i) _exit(5);
+  for (const auto sharing : {SqlitePrefsStore::Sharing::Shared, SqlitePrefsStore::Sharing::Exclusive}) {
+    SCOPED_TRACE(sharing == SqlitePrefsStore::Sharing::Shared ? "shared" : "kept to itself");
+    TempDirectory dir;
+    const auto file = dir.Path() / SqlitePrefsStore::FILE_NAME;
+    constexpr int ACKS_BEFORE_KILL = 200;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFds[0]);
+      auto opened = SqlitePrefsStore::Open(file, SqlitePrefsStore::Access::ReadWrite, sharing);
+      if (!opened) _exit(3);
+      for (std::int32_t i = 0;; ++i) {
+        if (!opened.Value()->Set(fmt::format("key{}", i), i)) _exit(4);
+        if (write(pipeFds[1], &i, sizeof i) != sizeof i) _exit(5);
+      }
     }
-  }
-  close(pipeFds[1]);
-  std::int32_t last = -1;
-  std::int32_t ack = 0;
-  while (last + 1 < ACKS_BEFORE_KILL && read(pipeFds[0], &ack, sizeof ack) == sizeof ack) last = ack;
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(pipeFds[0]);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself with " << WEXITSTATUS(status);
-  ASSERT_GE(last, ACKS_BEFORE_KILL - 1);
+    close(pipeFds[1]);
+    std::int32_t last = -1;
+    std::int32_t ack = 0;
+    while (last + 1 < ACKS_BEFORE_KILL && read(pipeFds[0], &ack, sizeof ack) == sizeof ack) last = ack;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself with " << WEXITSTATUS(status);
+    ASSERT_GE(last, ACKS_BEFORE_KILL - 1);
 
-  auto reopened = OpenOrFail(file);
-  ASSERT_TRUE(reopened);
-  for (std::int32_t i = 0; i <= last; ++i) {
-    ASSERT_EQ(reopened->Get(fmt::format("key{}", i)), PrefValue(i)) << "acknowledged key" << i << " lost";
+    auto reopened = OpenOrFail(file);
+    ASSERT_TRUE(reopened);
+    for (std::int32_t i = 0; i <= last; ++i) {
+      ASSERT_EQ(reopened->Get(fmt::format("key{}", i)), PrefValue(i)) << "acknowledged key" << i << " lost";
+    }
   }
 }
 
