@@ -159,10 +159,12 @@ void Engine::RemovePollHook(std::uint64_t id) {
 FrameDue Engine::NextDue() {
   SIXTHS_ASSERT_MAIN_THREAD();
   const State& s = S();
-  // The cheap answers first: most busy frames are found due by a running tween or a routine.
-  if (TweenManager::AnyActive() || SceneManager::loadPending()) return FrameDue::Now();
+  if (SceneManager::loadPending()) return FrameDue::Now();
+  // The cheap answers first: most busy frames are found due by a routine or a tween's start or end.
   FrameDue due = FrameDue::Never();
   RoutineScheduler::MergeNextDue(due);
+  if (due.IsNow()) return due;
+  TweenManager::MergeNextDue(due);
   if (due.IsNow()) return due;
   if (s.input) {
     due.Merge(s.inputDue ? s.inputDue() : FrameDue::Now());
@@ -188,7 +190,14 @@ long Engine::SkipIdleFrames(long maxFrames, const std::function<bool(double)>& s
     if (!next || due.ReachedBy(next->game, next->unscaled, next->real)) break;
     if (stopBefore && stopBefore(next->unscaled)) break;
     Time::BeginFrame();
+    TweenManager::AdvanceSkipped();
     ++skipped;
+  }
+  if (skipped > 0) {
+    // The last skipped frame's tween phase, so that the due frame starts from the values it would
+    // have found after stepping every frame.
+    FrameScope frame;
+    TweenManager::ApplySkipped();
   }
   S().framesSkipped += skipped;
   return skipped;

@@ -49,11 +49,11 @@ class Engine {
 
   // --- Idle skipping (headless runs on the manual clock)
   // When the next frame with anything to do is due: input and poll hooks, Starts, routines, tweens
-  // (running ones: the next frame), delayed destroys and the frame-phase behaviours. Between frames.
+  // (their starts and ends), delayed destroys and the frame-phase behaviours. Between frames.
   [[nodiscard]] static FrameDue NextDue();
   // Moves the clock over the coming frames in which nothing is due, without running them: each one
-  // counts as a frame (Time's readings and frame count move exactly as Step would move them), but
-  // no phase runs. Stops before the first due frame, after `maxFrames`, or before a frame for which
+  // counts as a frame (Time's readings and frame count move exactly as Step would move them, running
+  // tweens' time too), but no phase runs; the last one's tweens set their values. Stops before the first due frame, after `maxFrames`, or before a frame for which
   // `stopBefore` (given the frame's unscaled time) says the run ends. Returns the frames skipped;
   // 0 on a clock that cannot look ahead. The next Step runs the due frame.
   static long SkipIdleFrames(long maxFrames, const std::function<bool(double unscaledTime)>& stopBefore = nullptr);

@@ -66,7 +66,13 @@ int TweenManager::KillTarget(ObjectId target, bool complete) {
   return killed;
 }
 
-void TweenManager::Step() {
+void TweenManager::Step() { Advance(true, true); }
+
+void TweenManager::AdvanceSkipped() { Advance(true, false); }
+
+void TweenManager::ApplySkipped() { Advance(false, true); }
+
+void TweenManager::Advance(bool addTime, bool applyValues) {
   ++walking_;
   const int frame = Time::frameCount();
   // By index, to this frame's count: tweens made by a completion start next frame.
@@ -74,11 +80,12 @@ void TweenManager::Step() {
   for (std::size_t i = 0; i < count; ++i) {
     Data& data = *tweens_[i];
     if (data.dead || data.bornFrame >= frame) continue;
+    if (addTime) data.elapsed += data.unscaled ? Time::unscaledDeltaTime() : Time::deltaTime();
+    if (!applyValues) continue;
     if (data.hasTarget && !ObjectTable::IsAlive(data.target)) {
       data.dead = true;
       continue;
     }
-    data.elapsed += data.unscaled ? Time::unscaledDeltaTime() : Time::deltaTime();
     const double running = data.elapsed - data.delay;
     if (running + RoutineScheduler::TIME_EPSILON < 0.0) continue;
     if (!data.started) {
@@ -96,6 +103,25 @@ void TweenManager::Step() {
   }
   --walking_;
   CompactIfIdle();
+}
+
+void TweenManager::MergeNextDue(FrameDue& due) {
+  for (const std::unique_ptr<Data>& data : tweens_) {
+    if (data->dead) continue;
+    // A target gone: the next tween phase drops the tween.
+    if (data->hasTarget && !ObjectTable::IsAlive(data->target)) {
+      due = FrameDue::Now();
+      return;
+    }
+    // The tween's own time is the sum of the frames' deltas since it was made, which the clock's
+    // reading matches to far less than FrameDue's slack.
+    const double left = (data->started ? data->delay + data->duration : data->delay) - data->elapsed;
+    if (data->unscaled) {
+      due.Merge(FrameDue::AtUnscaledTime(Time::unscaledTimeAsDouble() + left));
+    } else {
+      due.Merge(FrameDue::AtGameTime(Time::timeAsDouble() + left));
+    }
+  }
 }
 
 void TweenManager::CompactIfIdle() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/Ease.h"
+#include "platform/engine/FrameDue.h"
 #include "platform/engine/ObjectId.h"
 #include "platform/engine/SmallObjectPool.h"
 #include "platform/engine/Tween.h"
@@ -48,6 +49,14 @@ class TweenManager {
   static void Kill(std::uint64_t id, bool complete);
   static int KillTarget(ObjectId target, bool complete);
   static void Step();
+  // Idle skipping: a running tween needs a frame only when it starts (its start value is read then)
+  // and when it ends. The frames between may be skipped: each adds its time (AdvanceSkipped), and the
+  // last one before a stepped frame sets the tweened values (ApplySkipped), so that the stepped frame
+  // reads exactly what it would after stepping every frame. Setters are plain assignments of the
+  // eased value, which is what makes the intermediate ones safe to leave out.
+  static void MergeNextDue(FrameDue& due);
+  static void AdvanceSkipped();
+  static void ApplySkipped();
   static void Clear();
   [[nodiscard]] static std::size_t ActiveCount();
   // Whether any tween runs (or waits out its delay); cheaper than counting them.
@@ -55,6 +64,9 @@ class TweenManager {
 
  private:
   static void Complete(Data& data);
+  // One tween phase: `addTime` adds the frame's delta to every running tween, `applyValues` then starts,
+  // sets and completes them.
+  static void Advance(bool addTime, bool applyValues);
   static void CompactIfIdle();
   static inline std::vector<std::unique_ptr<Data>> tweens_;
   static inline std::uint64_t nextId_ = 1;

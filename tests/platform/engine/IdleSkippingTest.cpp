@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Tween.h"
 #include "support/EngineFixture.h"
 
@@ -18,6 +19,9 @@ namespace sixths::testing {
 namespace {
 
 std::vector<std::string>* journal = nullptr;
+// What the busy scene's tween last set: read mid-tween by the ticker, so a skipped run must have set
+// it exactly as stepping every frame would have by then.
+float tweened = 0.f;
 
 void Note(const std::string& what) {
   journal->push_back(fmt::format("{} f{} t{:.6f} r{:.6f}", what, Time::frameCount(), Time::timeAsDouble(), Time::realtimeAsDouble()));
@@ -50,7 +54,11 @@ class Busy : public Behaviour {
   Routine GameWaits() {
     co_await WaitForSeconds{0.7f};
     Note("game 0.7");
-    Tween::Value(0.f, 1.f, 0.2f, [](float) {}).OnComplete([] { Note("tween done"); });
+    Tween::Value(0.f, 1.f, 0.2f, [](float v) { tweened = v; }).OnComplete([] { Note("tween done"); });
+    // Starts (and reads its start) after its delay, while the first one runs.
+    Tween::Move(transform(), Vector3(3.f, 0.f, 0.f), 0.5f).SetDelay(0.15f).SetEase(Ease::Linear).OnComplete([this] {
+      Note(fmt::format("move done at {:.6f}", transform()->position().x));
+    });
     co_await Inner();
     Note("after inner");
     Time::SetTimeScale(0.5f);
@@ -79,7 +87,7 @@ class Ticker : public Behaviour {
   void Update() override {
     if (Time::timeAsDouble() + 1e-6 < next_) return;
     next_ += 0.4;
-    Note("tick");
+    Note(fmt::format("tick {:.9g} {:.9g}", tweened, transform()->position().x));
   }
 
  private:
@@ -110,6 +118,7 @@ class IdleSkippingTest : public EngineFixture {
   std::vector<std::string> Play(bool skip, double seconds) {
     Engine::Reset();
     notes_.clear();
+    tweened = 0.f;
     GameObject* root = GameObject::Create("busy");
     root->AddComponent<Busy>();
     root->AddComponent<Ticker>();
@@ -159,10 +168,22 @@ TEST_F(IdleSkippingTest, NothingIsSkippedForWorkThatDoesNotSayWhenItIsDue) {
   EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
   Engine::RemovePollHook(id);
 
-  // A running tween, and a Start still to run, need the next frame.
-  Tween tween = Tween::Value(0.f, 1.f, 1.f, [](float) {});
+  // A tween needs the frame it starts in and the one it ends in; the ones between are skipped, and the
+  // last of them sets its value.
+  float value = 0.f;
+  Tween tween = Tween::Value(0.f, 1.f, 1.f, [&value](float v) { value = v; }).SetEase(Ease::Linear);
   EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
+  StepFrames(1);
+  EXPECT_TRUE(tween.IsActive());
+  EXPECT_EQ(Engine::SkipIdleFrames(100), 58);  // its frames 2..59; frame 60 ends it
+  EXPECT_NEAR(value, 59.f / 60.f, 1e-5f);
+  StepFrames(1);
+  EXPECT_FALSE(tween.IsActive());
+  EXPECT_EQ(value, 1.f);
+  tween = Tween::Value(0.f, 1.f, 1.f, [](float) {});
+  StepFrames(1);
   tween.Kill();
+  // A Start still to run needs the next frame.
   GameObject::Create("fresh")->AddComponent<Ticker>();
   EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
 }
