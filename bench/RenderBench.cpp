@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/GameScene.h"
 #include "app/Settings.h"
@@ -345,6 +346,7 @@ void BM_ScreenTransitionFrames(benchmark::State& state) {
   };
   double worst = 0, total = 0;
   long long frames = 0;
+  std::vector<double> spentEach;
   auto timedFrames = [&] {
     for (int i = 0; i < FRAMES_EACH_WAY; ++i) {
       const double before = ProcessCpuMs();
@@ -352,6 +354,7 @@ void BM_ScreenTransitionFrames(benchmark::State& state) {
       const double spent = ProcessCpuMs() - before;
       worst = std::max(worst, spent);
       total += spent;
+      spentEach.push_back(spent);
       ++frames;
     }
   };
@@ -369,6 +372,13 @@ void BM_ScreenTransitionFrames(benchmark::State& state) {
   state.counters["rasterised"] = static_cast<double>(window.backend().SpritesRasterised() - rasterisedBefore);
   state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0;
   state.counters["worst_frame_ms"] = worst;
+  // The worst frame on a shared machine is as much the machine as the frame; the 90th percentile
+  // is a typical frame of the fade itself (more than a tenth of the frames are fading).
+  if (!spentEach.empty()) {
+    const auto at = spentEach.begin() + static_cast<std::ptrdiff_t>(spentEach.size() * 9 / 10);
+    std::nth_element(spentEach.begin(), at, spentEach.end());
+    state.counters["p90_frame_ms"] = *at;
+  }
 }
 BENCHMARK(BM_ScreenTransitionFrames)->DenseRange(0, 6)->Iterations(20)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

@@ -115,4 +115,89 @@ void DrawList::Differences(const DrawList& before, DirtyRegion& dirty) {
   for (; cursor < old.size(); ++cursor) dirty.Add(old[cursor].bounds);
 }
 
+void DrawList::DrawClipped(SoftwareCanvas& canvas, const PixelBox& box, std::size_t from, std::size_t to) const {
+  for (std::size_t i = from; i < to; ++i) {
+    const DrawOp& op = ops_[i];
+    if (op.bounds.Intersect(box).IsEmpty()) continue;
+    canvas.SetClip(op.clip.Intersect(box));
+    op.DrawOn(canvas);
+  }
+}
+
+void DrawList::Replay(SoftwareCanvas& canvas, const PixelBox& box, Rgba clear) {
+  if (box.IsEmpty()) return;
+  // The clear colour is only seen where the first drawing (usually the background) leaves gaps.
+  if (ops_.empty() || !ops_.front().CoversOpaquely(box)) {
+    canvas.SetClip(box);
+    canvas.FillRect(PixelRect{static_cast<float>(box.left), static_cast<float>(box.top), static_cast<float>(box.right - box.left),
+                              static_cast<float>(box.bottom - box.top)},
+                    clear);
+    DrawClipped(canvas, box, 0, ops_.size());
+    return;
+  }
+  veils_.assign(1, 0);
+  veilColours_.assign(1, Rgba{});
+  if (ops_.front().kind == DrawOp::Kind::Gradient) {
+    for (std::size_t i = 1; i < ops_.size(); ++i) {
+      const DrawOp& op = ops_[i];
+      if (op.kind == DrawOp::Kind::Fill && op.first.a < 255 && op.bounds.left <= box.left && op.bounds.top <= box.top &&
+          op.bounds.right >= box.right && op.bounds.bottom >= box.bottom) {
+        veils_.push_back(i);
+        veilColours_.push_back(op.first);
+      }
+    }
+  }
+  const std::size_t top = veils_.size() - 1;
+  if (levels_.size() < veils_.size()) levels_.resize(veils_.size());
+  DrawLevel(canvas, box, top, top);
+  DrawClipped(canvas, box, veils_[top] + 1, ops_.size());
+}
+
+void DrawList::DrawLevel(SoftwareCanvas& canvas, const PixelBox& box, std::size_t level, std::size_t pending) {
+  const DrawOp& ground = ops_.front();
+  const int veilCount = static_cast<int>(pending - level);
+  if (level == 0) {
+    canvas.SetClip(ground.clip.Intersect(box));
+    if (veilCount == 0) ground.DrawOn(canvas);
+    else canvas.FillGradientVeiled(ground.rect, ground.first, ground.second, &veilColours_[1], veilCount);
+    return;
+  }
+  // The level's own operations, drawn as they are in a few disjoint boxes.
+  LevelScratch& scratch = levels_[level];
+  const std::size_t first = veils_[level - 1] + 1, fill = veils_[level];
+  scratch.covered.Clear();
+  for (std::size_t i = first; i < fill; ++i) scratch.covered.Add(ops_[i].bounds.Intersect(box));
+  scratch.covered.Simplify();
+  const std::vector<PixelBox>& holes = scratch.covered.Boxes();
+  for (const PixelBox& hole : holes) {
+    DrawLevel(canvas, hole, level - 1, level - 1);
+    DrawClipped(canvas, hole, first, fill);
+    canvas.SetClip(hole);
+    canvas.FillVeils(&veilColours_[level], static_cast<int>(pending - level + 1));
+  }
+  // Elsewhere the level below with this fill and those pending laid over it. Between two
+  // consecutive rows of `bands` the same boxes cross the row.
+  scratch.bands.assign({box.top, box.bottom});
+  for (const PixelBox& hole : holes) scratch.bands.insert(scratch.bands.end(), {hole.top, hole.bottom});
+  std::sort(scratch.bands.begin(), scratch.bands.end());
+  scratch.bands.erase(std::unique(scratch.bands.begin(), scratch.bands.end()), scratch.bands.end());
+  for (std::size_t b = 0; b + 1 < scratch.bands.size(); ++b) {
+    const int rowTop = scratch.bands[b], rowBottom = scratch.bands[b + 1];
+    scratch.across.clear();
+    for (const PixelBox& hole : holes) {
+      if (hole.top <= rowTop && hole.bottom >= rowBottom) scratch.across.push_back(hole);
+    }
+    std::sort(scratch.across.begin(), scratch.across.end(), [](const PixelBox& a, const PixelBox& c) { return a.left < c.left; });
+    int x = box.left;
+    auto gap = [&](int right) {
+      if (right > x) DrawLevel(canvas, PixelBox{x, rowTop, right, rowBottom}, level - 1, pending);
+    };
+    for (const PixelBox& hole : scratch.across) {
+      gap(hole.left);
+      x = std::max(x, hole.right);
+    }
+    gap(box.right);
+  }
+}
+
 }  // namespace sixths

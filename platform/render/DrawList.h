@@ -58,8 +58,31 @@ class DrawList {
   // both frames have the same pixels.
   void Differences(const DrawList& before, DirtyRegion& dirty);
 
+  // Draws every operation that touches the box, clipped to it, on `clear` where the first one does
+  // not paint the whole box: the pixels of drawing each operation in turn under its clip.
+  void Replay(SoftwareCanvas& canvas, const PixelBox& box, Rgba clear);
+
  private:
+  // Translucent fills that cover the whole box after an opaque gradient that starts the list (the
+  // dimmed backdrops of screens) divide the operations before the last of them into levels:
+  // level L ends with the L-th fill. DrawLevel draws levels 0..level within `box` and then the
+  // fills of levels level+1..pending over it; wherever a level's own operations do not reach,
+  // its fill is only blended into what the level below leaves, so the gradient and the fills
+  // above it are written in one pass, once per row.
+  void DrawLevel(SoftwareCanvas& canvas, const PixelBox& box, std::size_t level, std::size_t pending);
+  void DrawClipped(SoftwareCanvas& canvas, const PixelBox& box, std::size_t from, std::size_t to) const;
+
   std::vector<DrawOp> ops_;
+  // Scratch of Replay: the index of each level's fill (0: the gradient) and its colour, and for each
+  // level the boxes its operations lie in, the rows at which that changes and the boxes across a row.
+  std::vector<std::size_t> veils_;
+  std::vector<Rgba> veilColours_;
+  struct LevelScratch {
+    DirtyRegion covered;
+    std::vector<int> bands;
+    std::vector<PixelBox> across;
+  };
+  std::vector<LevelScratch> levels_;
   // Hash and index of each operation of `before`, sorted, for finding a match further on.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> index_;
 };

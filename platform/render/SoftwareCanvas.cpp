@@ -191,6 +191,12 @@ void OverRow(std::uint32_t* row, int from, int to, std::uint32_t src) {
   for (; x < to; ++x) row[x] = Over(src, row[x]);
 }
 
+// The colour of row y of a vertical gradient over `covered`.
+inline Rgba GradientRowColour(const PixelBox& covered, int y, Rgba top, Rgba bottom) {
+  const float span = static_cast<float>(std::max(covered.bottom - covered.top - 1, 1));
+  return top.Lerp(bottom, static_cast<float>(y - covered.top) / span);
+}
+
 }  // namespace
 
 PixelBox PixelBox::Intersect(const PixelBox& o) const {
@@ -225,6 +231,8 @@ void SoftwareCanvas::FillRow(std::uint32_t* row, int from, int to, Rgba color) {
 void SoftwareCanvas::FillRect(const PixelRect& rect, Rgba color) {
   if (pixels_ == nullptr || color.a == 0) return;
   const PixelBox box = PixelBox::Covering(rect).Intersect(clip_);
+  // A rectangle beside the clip has rows but no columns in it.
+  if (box.IsEmpty()) return;
   for (int y = box.top; y < box.bottom; ++y) FillRow(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_, box.left, box.right, color);
 }
 
@@ -232,10 +240,37 @@ void SoftwareCanvas::FillGradient(const PixelRect& rect, Rgba top, Rgba bottom) 
   if (pixels_ == nullptr) return;
   const PixelBox covered = PixelBox::Covering(rect);
   const PixelBox box = covered.Intersect(clip_);
-  const float span = static_cast<float>(std::max(covered.bottom - covered.top - 1, 1));
+  if (box.IsEmpty()) return;
   for (int y = box.top; y < box.bottom; ++y) {
-    const Rgba c = top.Lerp(bottom, static_cast<float>(y - covered.top) / span);
-    FillRow(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_, box.left, box.right, c);
+    FillRow(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_, box.left, box.right, GradientRowColour(covered, y, top, bottom));
+  }
+}
+
+void SoftwareCanvas::FillGradientVeiled(const PixelRect& rect, Rgba top, Rgba bottom, const Rgba* veils, int count) {
+  if (pixels_ == nullptr) return;
+  const PixelBox covered = PixelBox::Covering(rect);
+  const PixelBox box = covered.Intersect(clip_);
+  if (box.IsEmpty()) return;
+  for (int y = box.top; y < box.bottom; ++y) {
+    const Rgba c = GradientRowColour(covered, y, top, bottom);
+    std::uint32_t value = OPAQUE | static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+    for (int i = 0; i < count; ++i) {
+      // What FillRow does to each pixel of the row.
+      if (veils[i].a == 255) value = OPAQUE | (Premultiplied(veils[i]) & 0x00FFFFFFu);
+      else if (veils[i].a != 0) value = Over(Premultiplied(veils[i]), value);
+    }
+    FillOpaque(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_, box.left, box.right, value);
+  }
+}
+
+void SoftwareCanvas::FillVeils(const Rgba* veils, int count) {
+  if (pixels_ == nullptr || clip_.IsEmpty()) return;
+  for (int y = clip_.top; y < clip_.bottom; ++y) {
+    std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+    // A row stays in the first-level cache from one colour to the next.
+    for (int i = 0; i < count; ++i) {
+      if (veils[i].a != 0) FillRow(row, clip_.left, clip_.right, veils[i]);
+    }
   }
 }
 

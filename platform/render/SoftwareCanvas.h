@@ -32,6 +32,11 @@ class SoftwareCanvas {
 
   void FillRect(const PixelRect& rect, Rgba color);
   void FillGradient(const PixelRect& rect, Rgba top, Rgba bottom);
+  // FillGradient of opaque colours followed by a FillRect of each veil over the same pixels, in one
+  // pass: each row is one colour, so the veils are blended in once per row.
+  void FillGradientVeiled(const PixelRect& rect, Rgba top, Rgba bottom, const Rgba* veils, int count);
+  // A FillRect of each colour over the whole clip, one after the other, row by row.
+  void FillVeils(const Rgba* veils, int count);
   // The bitmap with its top-left pixel at (x, y), its opacity scaled by alpha.
   void Blit(const SpanBitmap& bitmap, int x, int y, std::uint8_t alpha);
   // The bitmap stretched onto the rectangle (nearest pixel), for pictures caught mid-animation.

@@ -233,23 +233,7 @@ void SurfaceFramePainter::Finish() {
   canvas_.SetClip(clip);
 }
 
-void SurfaceFramePainter::Redraw(const PixelBox& box) {
-  if (box.IsEmpty()) return;
-  const std::vector<DrawOp>& ops = frameList_.Ops();
-  // The clear colour is only seen where the first drawing (usually the background) leaves gaps.
-  if (ops.empty() || !ops.front().CoversOpaquely(box)) {
-    canvas_.SetClip(box);
-    canvas_.FillRect(PixelRect{static_cast<float>(box.left), static_cast<float>(box.top), static_cast<float>(box.right - box.left),
-                               static_cast<float>(box.bottom - box.top)},
-                     clear_);
-  }
-  for (const DrawOp& op : ops) {
-    const PixelBox within = op.bounds.Intersect(box);
-    if (within.IsEmpty()) continue;
-    canvas_.SetClip(op.clip.Intersect(box));
-    op.DrawOn(canvas_);
-  }
-}
+void SurfaceFramePainter::Redraw(const PixelBox& box) { frameList_.Replay(canvas_, box, clear_); }
 
 void SurfaceFramePainter::SetClip(const PixelRect* clip) {
   if (clip == nullptr) {
