@@ -1,5 +1,8 @@
 #include "platform/net/CurlLibrary.h"
 
+#include <dlfcn.h>
+
+#include <cstdint>
 #include <mutex>
 
 #include "platform/engine/SharedLibrary.h"
@@ -8,6 +11,30 @@
 namespace sixths {
 
 using SharedLibrary::Find;
+
+namespace {
+
+// OpenSSL's initialisation options (openssl/crypto.h, openssl/ssl.h); stable across its versions.
+constexpr std::uint64_t NO_LOAD_CRYPTO_STRINGS = 0x00000001;
+constexpr std::uint64_t LOAD_CONFIG = 0x00000040;
+constexpr std::uint64_t NO_LOAD_SSL_STRINGS = 0x00100000;
+
+// When libcurl brought OpenSSL in, initialises it first without its error strings: they are about
+// 0.6 MiB resident for text that a failed transfer's message then gives as an error code (CurlTransfer
+// names the failure beside it). Each part of OpenSSL's set-up runs once, so libcurl's own call in
+// curl_global_init finds it done. The system configuration is still read: it may set TLS policy.
+// A libcurl built on another TLS library has no libssl in the process.
+void StartOpenSslWithoutErrorStrings() {
+  void* ssl = dlopen("libssl.so.3", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (ssl == nullptr) return;
+  using InitSsl = int (*)(std::uint64_t, const void*);
+  if (auto init = reinterpret_cast<InitSsl>(dlsym(ssl, "OPENSSL_init_ssl"))) {
+    init(NO_LOAD_SSL_STRINGS | NO_LOAD_CRYPTO_STRINGS | LOAD_CONFIG, nullptr);
+  }
+  dlclose(ssl);
+}
+
+}  // namespace
 
 bool CurlLibrary::Open(const char* fileName, std::string& error) {
   void* handle = SharedLibrary::Open(fileName, error);
@@ -37,6 +64,7 @@ bool CurlLibrary::Open(const char* fileName, std::string& error) {
     *this = CurlLibrary{};
     return false;
   }
+  StartOpenSslWithoutErrorStrings();
   if (const CURLcode code = global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
     error = std::string("cannot start ") + fileName + " (curl_global_init failed with code " +
             std::to_string(static_cast<int>(code)) + ")";

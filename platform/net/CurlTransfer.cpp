@@ -237,6 +237,10 @@ HttpResponse CurlTransfer::Finish(CURLcode code) {
     } else {
       response.failure = FailureOf(code);
       response.error = errorBuffer_[0] != '\0' ? std::string(errorBuffer_) : std::string(curl_->easy_strerror(code));
+      // TLS library errors come as bare codes (its error strings are not loaded): say which step failed.
+      if (response.failure == HttpFailure::Tls && errorBuffer_[0] != '\0') {
+        response.error = std::string(curl_->easy_strerror(code)) + ": " + response.error;
+      }
     }
     return response;
   }

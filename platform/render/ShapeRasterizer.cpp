@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -397,34 +398,56 @@ float ShapeRasterizer::SignedDistance(const ShapeDesc& shape, float x, float y, 
   return ShapeEvaluator(shape, halfWidth, halfHeight).Distance(V2{x, y});
 }
 
-RasterImage ShapeRasterizer::Rasterize(const RasterRequest& request) {
-  RasterImage image;
-  if (request.boxWidth <= 0 || request.boxHeight <= 0) return image;
-  const float hw = static_cast<float>(request.boxWidth) / 2.0f;
-  const float hh = static_cast<float>(request.boxHeight) / 2.0f;
+struct ShapeRows::State {
+  RasterRequest request;
+  float hw = 0, hh = 0;
+  bool rotated = false;
+  float c = 1, s = 0;
+  ShapeEvaluator evaluator;
+  explicit State(const RasterRequest& r)
+      : request(r),
+        hw(static_cast<float>(r.boxWidth) / 2.0f),
+        hh(static_cast<float>(r.boxHeight) / 2.0f),
+        evaluator(request.shape, hw, hh) {}
+};
+
+ShapeRows::ShapeRows(const RasterRequest& request) {
+  if (request.boxWidth <= 0 || request.boxHeight <= 0) return;
+  state_ = std::make_unique<State>(request);
+  const float hw = state_->hw, hh = state_->hh;
   const Bounds b = RotatedBounds(request.shape, hw, hh, request.rotationDegrees);
   // Bounds are y-up around the box centre; the bitmap is y-down from the box's corner.
   const int left = static_cast<int>(std::floor(hw + b.minX - CROP_MARGIN));
   const int right = static_cast<int>(std::ceil(hw + b.maxX + CROP_MARGIN));
   const int top = static_cast<int>(std::floor(hh - b.maxY - CROP_MARGIN));
   const int bottom = static_cast<int>(std::ceil(hh - b.minY + CROP_MARGIN));
-  image.left = left;
-  image.top = top;
-  image.width = right - left;
-  image.height = bottom - top;
-  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0u);
+  placement_.left = left;
+  placement_.top = top;
+  placement_.width = right - left;
+  placement_.height = bottom - top;
+  state_->rotated = !request.shape.IsRotationInvariant() && request.rotationDegrees != 0.0f;
+  state_->c = std::cos(-request.rotationDegrees * DEG);
+  state_->s = std::sin(-request.rotationDegrees * DEG);
+}
 
-  const ShapeEvaluator evaluator(request.shape, hw, hh);
-  const bool rotated = !request.shape.IsRotationInvariant() && request.rotationDegrees != 0.0f;
-  const float c = std::cos(-request.rotationDegrees * DEG), s = std::sin(-request.rotationDegrees * DEG);
+ShapeRows::~ShapeRows() = default;
+
+void ShapeRows::Row(int row, std::uint32_t* out) const {
+  const State& st = *state_;
+  const float y = st.hh - (static_cast<float>(placement_.top + row) + 0.5f);
+  for (int col = 0; col < placement_.width; ++col) {
+    const float x = static_cast<float>(placement_.left + col) + 0.5f - st.hw;
+    const V2 p = st.rotated ? V2{x * st.c - y * st.s, x * st.s + y * st.c} : V2{x, y};
+    out[col] = Pack(st.evaluator.Sample(p, st.request.fill));
+  }
+}
+
+RasterImage ShapeRasterizer::Rasterize(const RasterRequest& request) {
+  const ShapeRows rows(request);
+  RasterImage image = rows.Placement();
+  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0u);
   for (int row = 0; row < image.height; ++row) {
-    const float y = hh - (static_cast<float>(top + row) + 0.5f);
-    for (int col = 0; col < image.width; ++col) {
-      const float x = static_cast<float>(left + col) + 0.5f - hw;
-      const V2 p = rotated ? V2{x * c - y * s, x * s + y * c} : V2{x, y};
-      const Colour colour = evaluator.Sample(p, request.fill);
-      image.pixels[static_cast<std::size_t>(row * image.width + col)] = Pack(colour);
-    }
+    rows.Row(row, image.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width));
   }
   return image;
 }

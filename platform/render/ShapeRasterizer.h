@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/graphics/ShapeDesc.h"
@@ -34,6 +35,26 @@ struct RasterImage {
 
   [[nodiscard]] std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
   [[nodiscard]] std::uint8_t AlphaAt(int x, int y) const { return static_cast<std::uint8_t>(At(x, y) >> 24); }
+};
+
+// The same pixels as ShapeRasterizer::Rasterize, one row at a time, for callers that keep the picture
+// in another form and need not hold its whole area while it is made.
+class ShapeRows {
+ public:
+  explicit ShapeRows(const RasterRequest& request);
+  ~ShapeRows();
+  ShapeRows(const ShapeRows&) = delete;
+  ShapeRows& operator=(const ShapeRows&) = delete;
+
+  // Size and placement of the image, with no pixels.
+  [[nodiscard]] const RasterImage& Placement() const { return placement_; }
+  // Writes row `row` (0 at the top, Placement().width pixels) to `out`.
+  void Row(int row, std::uint32_t* out) const;
+
+ private:
+  struct State;
+  RasterImage placement_;
+  std::unique_ptr<State> state_;
 };
 
 class ShapeRasterizer {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 namespace sixths {
 namespace {
@@ -18,28 +19,39 @@ constexpr std::size_t PACK_WHEN_AT_MOST_PERCENT = 50;
 }  // namespace
 
 SpanBitmap SpanBitmap::FromStraight(const RasterImage& image, Rgba tint) {
+  return FromRows(image, tint, [&image](int y, std::uint32_t* row) {
+    std::copy_n(image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width),
+                image.width, row);
+  });
+}
+
+SpanBitmap SpanBitmap::FromRows(const RasterImage& placement, Rgba tint,
+                                const std::function<void(int y, std::uint32_t* row)>& straightRow) {
   SpanBitmap out;
-  out.width_ = image.width;
-  out.height_ = image.height;
-  out.left_ = image.left;
-  out.top_ = image.top;
+  out.width_ = placement.width;
+  out.height_ = placement.height;
+  out.left_ = placement.left;
+  out.top_ = placement.top;
   out.serial_ = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
-  const auto premultiplied = [&](int x, int y) {
-    const std::uint32_t p = image.At(x, y);
-    const std::uint32_t a = p >> 24;
-    const std::uint32_t r = ((p >> 16) & 0xFF) * tint.r / 255 * a / 255;
-    const std::uint32_t g = ((p >> 8) & 0xFF) * tint.g / 255 * a / 255;
-    const std::uint32_t b = (p & 0xFF) * tint.b / 255 * a / 255;
-    return a << 24 | r << 16 | g << 8 | b;
+  const std::size_t width = static_cast<std::size_t>(std::max(placement.width, 0));
+  const std::size_t area = width * static_cast<std::size_t>(std::max(placement.height, 0));
+  std::vector<std::uint32_t> row(width);
+  const auto premultiplyRow = [&](int y) {
+    straightRow(y, row.data());
+    for (std::uint32_t& p : row) {
+      const std::uint32_t a = p >> 24;
+      const std::uint32_t r = ((p >> 16) & 0xFF) * tint.r / 255 * a / 255;
+      const std::uint32_t g = ((p >> 8) & 0xFF) * tint.g / 255 * a / 255;
+      const std::uint32_t b = (p & 0xFF) * tint.b / 255 * a / 255;
+      p = a << 24 | r << 16 | g << 8 | b;
+    }
   };
 
-  // First the runs, with the long single-coloured stretches of opaque runs split out as fills;
-  // only one row of pixels is held, so a large flat picture never has its whole area in memory twice.
-  std::vector<std::uint32_t> row(static_cast<std::size_t>(std::max(image.width, 0)));
-  const auto premultiplyRow = [&](int y) {
-    for (int x = 0; x < image.width; ++x) row[static_cast<std::size_t>(x)] = premultiplied(x, y);
-  };
-  // The opaque run [from, to) of the current row, as fills and the plain runs between them.
+  // One row at a time: its runs, with the long single-coloured stretches of opaque runs split out
+  // as fills, and the other runs' pixels stored packed. Once the pixels outside fills pass the share
+  // that keeps a bitmap packed, it turns dense (every pixel) for the rest, so a picture is never
+  // held whole beside its bitmap.
+  out.dense_ = area == 0;
   std::size_t filled = 0;
   const auto addOpaque = [&](std::uint32_t from, std::uint32_t to) {
     std::uint32_t plain = from;
@@ -56,14 +68,33 @@ SpanBitmap SpanBitmap::FromStraight(const RasterImage& image, Rgba tint) {
     }
     if (plain < to) out.runs_.push_back(Run{plain, to - plain, 0u, true, false});
   };
-  out.rowRuns_.reserve(static_cast<std::size_t>(image.height) + 1);
-  for (int y = 0; y < image.height; ++y) {
-    out.rowRuns_.push_back(static_cast<std::uint32_t>(out.runs_.size()));
+  // The packed pixels of rows [0, rows) spread into a dense layout.
+  const auto makeDense = [&](int rows) {
+    std::vector<std::uint32_t> dense(area, 0u);
+    for (int y = 0; y < rows; ++y) {
+      const std::size_t rowStart = static_cast<std::size_t>(y) * width;
+      for (Run* run = out.runs_.data() + out.rowRuns_[static_cast<std::size_t>(y)];
+           run != out.runs_.data() + out.rowRuns_[static_cast<std::size_t>(y) + 1]; ++run) {
+        if (run->fill) {
+          std::fill_n(dense.begin() + static_cast<std::ptrdiff_t>(rowStart + run->x), run->length, run->offset);
+          continue;
+        }
+        std::copy_n(out.pixels_.begin() + run->offset, run->length, dense.begin() + static_cast<std::ptrdiff_t>(rowStart + run->x));
+        run->offset = static_cast<std::uint32_t>(rowStart) + run->x;
+      }
+    }
+    out.pixels_.swap(dense);
+    out.dense_ = true;
+  };
+  out.rowRuns_.reserve(static_cast<std::size_t>(std::max(placement.height, 0)) + 1);
+  for (int y = 0; y < placement.height; ++y) {
+    const std::size_t firstRun = out.runs_.size();
+    out.rowRuns_.push_back(static_cast<std::uint32_t>(firstRun));
     premultiplyRow(y);
     int runStart = -1;
     bool runOpaque = false;
-    for (int x = 0; x <= image.width; ++x) {
-      const std::uint32_t a = x < image.width ? row[static_cast<std::size_t>(x)] >> 24 : 0u;
+    for (int x = 0; x <= placement.width; ++x) {
+      const std::uint32_t a = x < placement.width ? row[static_cast<std::size_t>(x)] >> 24 : 0u;
       const bool opaque = a == 255;
       const bool visible = a != 0;
       if (runStart >= 0 && (!visible || opaque != runOpaque)) {
@@ -80,23 +111,11 @@ SpanBitmap SpanBitmap::FromStraight(const RasterImage& image, Rgba tint) {
         runOpaque = opaque;
       }
     }
-  }
-  out.rowRuns_.push_back(static_cast<std::uint32_t>(out.runs_.size()));
-
-  // Then the pixels: every one (dense), or only those of the runs that are not fills.
-  const std::size_t area = image.pixels.size();
-  out.dense_ = area == 0 || (area - filled) * 100 > area * PACK_WHEN_AT_MOST_PERCENT;
-  if (out.dense_) {
-    out.pixels_.resize(area);
-  } else {
-    out.pixels_.reserve(area - filled);
-  }
-  for (int y = 0; y < image.height; ++y) {
-    premultiplyRow(y);
-    const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
-    if (out.dense_) std::copy(row.begin(), row.end(), out.pixels_.begin() + static_cast<std::ptrdiff_t>(rowStart));
-    for (Run* run = out.runs_.data() + out.rowRuns_[static_cast<std::size_t>(y)];
-         run != out.runs_.data() + out.rowRuns_[static_cast<std::size_t>(y) + 1]; ++run) {
+    const std::size_t rowStart = static_cast<std::size_t>(y) * width;
+    if (out.dense_) {
+      std::copy(row.begin(), row.end(), out.pixels_.begin() + static_cast<std::ptrdiff_t>(rowStart));
+    }
+    for (Run* run = out.runs_.data() + firstRun; run != out.runs_.data() + out.runs_.size(); ++run) {
       if (run->fill) continue;
       if (out.dense_) {
         run->offset = static_cast<std::uint32_t>(rowStart) + run->x;
@@ -105,7 +124,17 @@ SpanBitmap SpanBitmap::FromStraight(const RasterImage& image, Rgba tint) {
       run->offset = static_cast<std::uint32_t>(out.pixels_.size());
       out.pixels_.insert(out.pixels_.end(), row.begin() + run->x, row.begin() + run->x + run->length);
     }
+    // Pixels outside fills so far; past the share, the bitmap is dense whatever the rows below hold.
+    if (!out.dense_ && (rowStart + width - filled) * 100 > area * PACK_WHEN_AT_MOST_PERCENT) {
+      out.rowRuns_.push_back(static_cast<std::uint32_t>(out.runs_.size()));
+      makeDense(y + 1);
+      out.rowRuns_.pop_back();
+    }
   }
+  out.rowRuns_.push_back(static_cast<std::uint32_t>(out.runs_.size()));
+  // Kept for as long as the picture is cached: no growth slack.
+  out.runs_.shrink_to_fit();
+  if (!out.dense_) out.pixels_.shrink_to_fit();
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/graphics/Rgba.h"
@@ -28,6 +29,11 @@ class SpanBitmap {
   SpanBitmap() = default;
   // The straight-alpha image with its colours multiplied by tint (alpha of tint ignored).
   [[nodiscard]] static SpanBitmap FromStraight(const RasterImage& image, Rgba tint);
+  // The same from an image given a row at a time: `placement` has its size and position (its
+  // pixels are not read) and `straightRow` writes row y's straight-alpha pixels, each row once, in
+  // order. Only one row of the image is held at a time.
+  [[nodiscard]] static SpanBitmap FromRows(const RasterImage& placement, Rgba tint,
+                                           const std::function<void(int y, std::uint32_t* row)>& straightRow);
 
   [[nodiscard]] int Width() const { return width_; }
   [[nodiscard]] int Height() const { return height_; }

@@ -37,7 +37,8 @@ SpriteBitmapCache::Found SpriteBitmapCache::Get(const SpriteTextureKey& key) {
   request.rotationDegrees = static_cast<float>(key.angleTenths) / 10.0f;
   request.fill = key.fill;
   Entry entry;
-  entry.bitmap = SpanBitmap::FromStraight(ShapeRasterizer::Rasterize(request), key.tint);
+  const ShapeRows rows(request);
+  entry.bitmap = SpanBitmap::FromRows(rows.Placement(), key.tint, [&rows](int y, std::uint32_t* row) { rows.Row(y, row); });
   entry.lastUsed = frame_;
   bytes_ += entry.bitmap.Bytes();
   ++rasterised_;

@@ -378,6 +378,7 @@ TEST_F(HttpClientTlsTest, CertificatesAreVerified) {
   ASSERT_TRUE(url.starts_with("https://127.0.0.1:"));
   const HttpResponse untrusted = HttpClient::Fetch(HttpRequest::Get(url));
   EXPECT_EQ(untrusted.failure, HttpFailure::Tls) << untrusted.error;
+  EXPECT_NE(untrusted.error.find("certificate"), std::string::npos) << untrusted.error;
 
   HttpClientOptions trusting;
   trusting.caFile = certificate_.certificate.string();

@@ -130,6 +130,47 @@ TEST(SoftwareCanvasTest, AFlatPictureKeptAsRunsBlitsLikeItsPixels) {
   }
 }
 
+// A bitmap is made a row at a time and turns dense once too few of its pixels are in fills; the rows
+// made before that must come out as they would have in a bitmap dense from the start.
+TEST(SoftwareCanvasTest, APictureThatTurnsDensePartWayKeepsEveryPixel) {
+  constexpr int W = 90, H = 40;
+  struct Case {
+    const char* name;
+    int flatRows;  // rows of one opaque colour at the top, then rows of varying pixels
+  };
+  for (const Case& c : {Case{"dense from the first row", 0}, Case{"flat top, turns dense further down", 12},
+                        Case{"turns dense at the last row", 19}}) {
+    SCOPED_TRACE(c.name);
+    RasterImage image;
+    image.width = W;
+    image.height = H;
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const auto varying = static_cast<std::uint32_t>((x * 37 + y * 11) % 256) << 24 | static_cast<std::uint32_t>(x) << 16 | 0x2040u;
+        image.pixels.push_back(y < c.flatRows ? 0xFF2A4D7Bu : x % 13 == 0 ? 0u : varying);
+      }
+    }
+    const SpanBitmap bitmap = SpanBitmap::FromStraight(image, Rgba{});
+    EXPECT_TRUE(bitmap.Dense());
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(W * H), 0xFF000000u);
+    SoftwareCanvas canvas;
+    canvas.SetTarget(frame.data(), W, H, W);
+    canvas.Blit(bitmap, 0, 0, 255);
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const std::uint32_t straight = image.pixels[static_cast<std::size_t>(y * W + x)];
+        const std::uint32_t a = straight >> 24;
+        const std::uint32_t premultiplied = a << 24 | ((straight >> 16) & 0xFF) * a / 255 << 16 | ((straight >> 8) & 0xFF) * a / 255 << 8 |
+                                            (straight & 0xFF) * a / 255;
+        ASSERT_EQ(bitmap.Row(y)[x], premultiplied) << x << "," << y;
+        if (a == 255) {
+          ASSERT_EQ(frame[static_cast<std::size_t>(y * W + x)], premultiplied) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(SoftwareCanvasTest, ATurnedBlitGivesThePixelsOfTheWholeBlitUnderAnyClip) {
   RasterImage image;
   image.width = 23;
