@@ -30,6 +30,8 @@ struct State {
   };
   std::vector<Poll> polls;
   std::uint64_t nextPollId = 1;
+  std::vector<std::pair<std::uint64_t, Engine::Hook>> skippedFrameHooks;
+  bool inSkippedFrameHooks = false;
   long long framesSkipped = 0;
 };
 
@@ -112,6 +114,7 @@ void Engine::Reset() {
   s.input = nullptr;
   s.inputDue = nullptr;
   s.polls.clear();
+  s.skippedFrameHooks.clear();
   s.framesSkipped = 0;
   s.inFrame = false;
   // Walked by index with the lock released around each call, so a hook may register another.
@@ -156,6 +159,22 @@ void Engine::RemovePollHook(std::uint64_t id) {
   if (!S().inFrame) std::erase_if(polls, [](const auto& entry) { return !entry.hook; });
 }
 
+std::uint64_t Engine::AddSkippedFrameHook(Hook hook) {
+  SIXTHS_ASSERT_MAIN_THREAD();
+  const std::uint64_t id = S().nextPollId++;
+  S().skippedFrameHooks.emplace_back(id, std::move(hook));
+  return id;
+}
+
+void Engine::RemoveSkippedFrameHook(std::uint64_t id) {
+  SIXTHS_ASSERT_MAIN_THREAD();
+  auto& hooks = S().skippedFrameHooks;
+  for (auto& [hookId, hook] : hooks) {
+    if (hookId == id) hook = nullptr;
+  }
+  if (!S().inSkippedFrameHooks) std::erase_if(hooks, [](const auto& entry) { return !entry.second; });
+}
+
 FrameDue Engine::NextDue() {
   SIXTHS_ASSERT_MAIN_THREAD();
   const State& s = S();
@@ -179,6 +198,20 @@ FrameDue Engine::NextDue() {
   return due;
 }
 
+void Engine::RunSkippedFrameHooks() {
+  State& s = S();
+  if (s.skippedFrameHooks.empty()) return;
+  s.inSkippedFrameHooks = true;
+  // By index, to the count at the start: a hook added meanwhile runs from the next frame.
+  const std::size_t count = s.skippedFrameHooks.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto hook = s.skippedFrameHooks[i].second;  // a copy: the hook may remove itself
+    if (hook) GuardEntry("Engine.SkippedFrameHook", hook);
+  }
+  s.inSkippedFrameHooks = false;
+  std::erase_if(s.skippedFrameHooks, [](const auto& entry) { return !entry.second; });
+}
+
 long Engine::SkipIdleFrames(long maxFrames, const std::function<bool(double)>& stopBefore) {
   SIXTHS_ASSERT_MAIN_THREAD();
   if (maxFrames <= 0 || S().inFrame || Application::quitRequested()) return 0;
@@ -190,6 +223,7 @@ long Engine::SkipIdleFrames(long maxFrames, const std::function<bool(double)>& s
     if (!next || due.ReachedBy(next->game, next->unscaled, next->real)) break;
     if (stopBefore && stopBefore(next->unscaled)) break;
     Time::BeginFrame();
+    RunSkippedFrameHooks();
     TweenManager::AdvanceSkipped();
     ++skipped;
   }

@@ -57,8 +57,16 @@ class Engine {
   // `stopBefore` (given the frame's unscaled time) says the run ends. Returns the frames skipped;
   // 0 on a clock that cannot look ahead. The next Step runs the due frame.
   static long SkipIdleFrames(long maxFrames, const std::function<bool(double unscaledTime)>& stopBefore = nullptr);
+  // Work small enough to run on its own in every skipped frame, right after the frame's clock moves,
+  // so that it stays bit for bit what stepping every frame gives (a clip that adds to a transform
+  // each frame). A hook may remove itself; Reset removes all.
+  static std::uint64_t AddSkippedFrameHook(Hook hook);
+  static void RemoveSkippedFrameHook(std::uint64_t id);
   // Frames skipped by SkipIdleFrames since the last Reset.
   [[nodiscard]] static long long framesSkipped();
+
+ private:
+  static void RunSkippedFrameHooks();
 };
 
 }  // namespace sixths

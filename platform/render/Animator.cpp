@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -77,7 +79,8 @@ void Animator::StepFlagFade() {
 }
 
 FrameDue Animator::UpdateDue() const {
-  if (playing_) return FrameDue::Now();
+  // A clip that runs in skipped frames needs none stepped; its first Update is in a stepped one.
+  if (playing_ && skippedFrameHook_.id == 0) return FrameDue::Now();
   if (fadeFlag_.empty()) return FrameDue::Never();
   const CanvasGroup* group = gameObject()->GetComponent<CanvasGroup>();
   if (group == nullptr) return FrameDue::Never();
@@ -86,19 +89,40 @@ FrameDue Animator::UpdateDue() const {
 
 void Animator::Update() {
   StepFlagFade();
-  if (!playing_) return;
+  StepClip();
+  // Only once Update runs: it runs for an active, enabled and started animator.
+  if (playing_) RunInSkippedFrames(true);
+}
+
+void Animator::StepClip() {
+  if (!playing_) {
+    RunInSkippedFrames(false);
+    return;
+  }
   elapsed_ += Time::deltaTime();
   if (elapsed_ >= current_.duration) {
     Remove();
     playing_ = false;
+    RunInSkippedFrames(false);
     return;
   }
   Apply(elapsed_ / current_.duration);
 }
 
+void Animator::RunInSkippedFrames(bool run) {
+  if (run == (skippedFrameHook_.id != 0)) return;
+  if (run) {
+    // The clip alone: a flag fade is stepped in frames of its own.
+    skippedFrameHook_.id = Engine::AddSkippedFrameHook([this] { StepClip(); });
+  } else {
+    Engine::RemoveSkippedFrameHook(std::exchange(skippedFrameHook_.id, 0));
+  }
+}
+
 void Animator::OnDisable() {
   Remove();
   playing_ = false;
+  RunInSkippedFrames(false);
 }
 
 void Animator::Apply(float t) {

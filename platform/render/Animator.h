@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,10 @@ class Animator : public Behaviour {
 
  private:
   void Apply(float t);
+  // While a clip plays, it runs in skipped frames too (Engine::AddSkippedFrameHook), so the frames
+  // between its start and end need not be stepped and it adds to the transform exactly as stepping.
+  void RunInSkippedFrames(bool run);
+  void StepClip();
   void Remove();
 
   void StepFlagFade();
@@ -71,6 +76,14 @@ class Animator : public Behaviour {
   float elapsed_ = 0.f;
   float appliedScale_ = 0.f;
   float appliedRotation_ = 0.f;
+  // The engine's hook for this animator; a copy of the animator starts without one.
+  struct HookId {
+    std::uint64_t id = 0;
+    HookId() = default;
+    HookId(const HookId&) {}
+    HookId& operator=(const HookId&) { return *this; }
+  };
+  HookId skippedFrameHook_;
 };
 
 }  // namespace sixths
