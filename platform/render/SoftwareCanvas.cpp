@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -95,8 +96,10 @@ inline void LandSse2(std::uint32_t& dst, __m128i p, std::uint32_t scale) {
 // 16-bit lanes and with the same arithmetic as BilinearLanesSse2 and LandSse2, so each pixel is
 // bit for bit what the one-pixel path gives (a sample that ends up transparent leaves its pixel).
 // Half the shuffles of two single pixels, and no scalar tests of the taps.
+// `coords` holds the low 32 bits of the two samples' 16.16 coordinates, uA, uB, vA, vB: their
+// fractions come out of it for both pixels at once.
 inline void LandPairSse2(std::uint32_t* dst, const std::uint32_t* a, const std::uint32_t* b, std::ptrdiff_t stride,
-                         std::uint32_t fxA, std::uint32_t fyA, std::uint32_t fxB, std::uint32_t fyB, std::uint32_t scale) {
+                         __m128i coords, std::uint32_t scale) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i up = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
@@ -105,7 +108,10 @@ inline void LandPairSse2(std::uint32_t* dst, const std::uint32_t* a, const std::
   const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(OPAQUE));
   // All eight taps transparent: nothing lands.
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(up, low), alphaBits), zero)) == 0xFFFF) return;
-  const __m128i fullA = _mm_set1_epi16(static_cast<short>(fxA)), fullB = _mm_set1_epi16(static_cast<short>(fxB));
+  // The fractions (bits 8-15) as 16-bit lanes fxA, fxB, fyA, fyB, twice over.
+  const __m128i fractions = _mm_and_si128(_mm_srli_epi32(coords, 8), _mm_set1_epi32(0xFF));
+  const __m128i f = _mm_packs_epi32(fractions, fractions);
+  const __m128i fullA = _mm_shufflelo_epi16(f, _MM_SHUFFLE(0, 0, 0, 0)), fullB = _mm_shufflelo_epi16(f, _MM_SHUFFLE(1, 1, 1, 1));
   const __m128i w256 = _mm_set1_epi16(256);
   const __m128i wxA = _mm_unpacklo_epi64(_mm_sub_epi16(w256, fullA), fullA);
   const __m128i wxB = _mm_unpacklo_epi64(_mm_sub_epi16(w256, fullB), fullB);
@@ -116,7 +122,7 @@ inline void LandPairSse2(std::uint32_t* dst, const std::uint32_t* a, const std::
   // Left taps weighted plus right taps weighted: pixel A's four lanes, then pixel B's.
   const __m128i upper = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(upA, upB), _mm_unpackhi_epi64(upA, upB)), 8);
   const __m128i lower = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(lowA, lowB), _mm_unpackhi_epi64(lowA, lowB)), 8);
-  const __m128i wyBottom = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(fyA)), _mm_set1_epi16(static_cast<short>(fyB)));
+  const __m128i wyBottom = _mm_unpacklo_epi64(_mm_shufflelo_epi16(f, _MM_SHUFFLE(2, 2, 2, 2)), _mm_shufflelo_epi16(f, _MM_SHUFFLE(3, 3, 3, 3)));
   const __m128i wyTop = _mm_sub_epi16(w256, wyBottom);
   __m128i p = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(upper, wyTop), _mm_mullo_epi16(lower, wyBottom)), 8);
   if (scale != 256) p = _mm_srli_epi16(_mm_mullo_epi16(p, _mm_set1_epi16(static_cast<short>(scale))), 8);
@@ -369,6 +375,29 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
     const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF), fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
     land(dst, Lerp(Lerp(p00, p01, fx), Lerp(p10, p11, fx), fy), ((p00 & p01 & p10 & p11) >> 24) == 0xFF);
   };
+  // reachFrom[r] and reachTo[r]: the columns [from, to) where bitmap rows r - 1 and r (those that
+  // exist) have a visible texel, from the runs; empty as [INT_MAX, INT_MIN).
+  reach_.assign(2 * static_cast<std::size_t>(bh + 1), 0);
+  int* const reachFrom = reach_.data();
+  int* const reachTo = reach_.data() + bh + 1;
+  for (int r = 0; r <= bh; ++r) {
+    int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+    for (int row = std::max(r - 1, 0); row <= std::min(r, bh - 1); ++row) {
+      if (bitmap.RunsBegin(row) == bitmap.RunsEnd(row)) continue;
+      const SpanBitmap::Run& last = *(bitmap.RunsEnd(row) - 1);
+      lo = std::min(lo, static_cast<int>(bitmap.RunsBegin(row)->x));
+      hi = std::max(hi, static_cast<int>(last.x + last.length));
+    }
+    reachFrom[r] = lo;
+    reachTo[r] = hi;
+  }
+  // Whether any of the 2 × 2 taps of frame pixel x may be visible (x inside the row's [from, to)).
+  auto reaches = [&](std::int64_t rowU, std::int64_t rowV, int x) {
+    const std::int64_t u = rowU + x * du, v = rowV + x * dv;
+    const auto x0 = static_cast<int>(u >> 16);
+    const auto r = static_cast<std::size_t>((v >> 16) + 1);
+    return reachFrom[r] <= x0 + 1 && x0 < reachTo[r];
+  };
   for (int y = box.top; y < box.bottom; ++y) {
     // The frame pixel's centre taken back into the bitmap, less half a texel for the bilinear taps.
     const double dy = static_cast<double>(y) + 0.5 - static_cast<double>(centre.y);
@@ -379,6 +408,10 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
     int from = box.left, to = box.right;
     KeepWhereInside(rowU, du, -ONE_FIXED, bw * ONE_FIXED, from, to);
     KeepWhereInside(rowV, dv, -ONE_FIXED, bh * ONE_FIXED, from, to);
+    // The ends of the row where every tap falls on nothing land nothing; cut them off before any
+    // texel is read (a turned sixth leaves much of its bitmap's box empty).
+    while (from < to && !reaches(rowU, rowV, from)) ++from;
+    while (to > from && !reaches(rowU, rowV, to - 1)) --to;
     if (from >= to) continue;
     int innerFrom = from, innerTo = to;
     KeepWhereInside(rowU, du, 0, (bw - 1) * ONE_FIXED, innerFrom, innerTo);
@@ -395,11 +428,13 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
     int x = innerFrom;
 #if defined(__SSE2__)
     const std::uint32_t pairScale = alpha == 255 ? 256u : scale;
-    for (; x + 2 <= innerTo; x += 2, u += 2 * du, v += 2 * dv) {
+    // Only the low bits matter for the fractions, so 32-bit lanes that wrap are exact.
+    auto low = [](std::int64_t c) { return static_cast<int>(static_cast<std::uint32_t>(c)); };
+    __m128i coords = _mm_set_epi32(low(v + dv), low(v), low(u + du), low(u));
+    const __m128i twoSteps = _mm_set_epi32(low(2 * dv), low(2 * dv), low(2 * du), low(2 * du));
+    for (; x + 2 <= innerTo; x += 2, u += 2 * du, v += 2 * dv, coords = _mm_add_epi32(coords, twoSteps)) {
       const std::int64_t u1 = u + du, v1 = v + dv;
-      LandPairSse2(dst + x, texels + (v >> 16) * bw + (u >> 16), texels + (v1 >> 16) * bw + (u1 >> 16), bw,
-                   static_cast<std::uint32_t>((u >> 8) & 0xFF), static_cast<std::uint32_t>((v >> 8) & 0xFF),
-                   static_cast<std::uint32_t>((u1 >> 8) & 0xFF), static_cast<std::uint32_t>((v1 >> 8) & 0xFF), pairScale);
+      LandPairSse2(dst + x, texels + (v >> 16) * bw + (u >> 16), texels + (v1 >> 16) * bw + (u1 >> 16), bw, coords, pairScale);
     }
 #endif
     for (; x < innerTo; ++x, u += du, v += dv) {

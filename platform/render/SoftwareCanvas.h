@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/graphics/Rgba.h"
 #include "platform/render/PixelGeometry.h"
@@ -62,6 +63,8 @@ class SoftwareCanvas {
   int height_ = 0;
   int pitch_ = 0;
   PixelBox clip_{};
+  // BlitRotated's scratch: for each pair of neighbouring bitmap rows, the columns holding anything.
+  std::vector<int> reach_;
 };
 
 }  // namespace sixths

@@ -201,59 +201,64 @@ TEST(SoftwareCanvasTest, ATurnedBlitGivesThePixelsOfTheWholeBlitUnderAnyClip) {
 }
 
 
+// A block, and a diamond whose rows are empty at both ends (where the blit cuts rows short).
 TEST(SoftwareCanvasTest, ATurnedBlitSamplesTheBitmapBilinearly) {
-  RasterImage image;
-  image.width = 19;
-  image.height = 13;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const auto a = static_cast<std::uint32_t>(y == 12 ? 0 : x == 3 ? 90 : 255);
-      image.pixels.push_back(a << 24 | static_cast<std::uint32_t>(13 * x) << 16 | static_cast<std::uint32_t>(255 - 19 * y) << 8 |
-                             static_cast<std::uint32_t>((x * y * 7) & 0xFF));
-    }
-  }
-  const SpanBitmap bitmap = SpanBitmap::FromStraight(image, Rgba{});
-  constexpr int SIZE = 40;
-  constexpr std::uint32_t BACKGROUND = 0xFF203040u;
-  const PixelPoint pivot{9.25f, 6.5f};
-  const PixelPoint centre{20.4f, 19.7f};
-  struct Row {
-    float degrees;
-    std::uint8_t alpha;
-  };
-  for (const Row row : {Row{0.f, 255}, Row{23.f, 255}, Row{-71.5f, 255}, Row{145.f, 160}}) {
-    SCOPED_TRACE("degrees " + std::to_string(row.degrees) + ", alpha " + std::to_string(row.alpha));
-    std::vector<std::uint32_t> frame(SIZE * SIZE, BACKGROUND);
-    SoftwareCanvas canvas;
-    canvas.SetTarget(frame.data(), SIZE, SIZE, SIZE);
-    canvas.BlitRotated(bitmap, pivot, centre, row.degrees, row.alpha);
-    // The same sampling in real numbers: premultiplied taps, transparent outside the bitmap.
-    const double r = row.degrees * 3.14159265358979 / 180.0, c = std::cos(r), s = std::sin(r);
-    auto tap = [&](int x, int y, int shift) -> double {
-      if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height()) return 0;
-      return static_cast<double>((bitmap.Row(y)[x] >> shift) & 0xFF);
-    };
-    int worst = 0;
-    for (int y = 0; y < SIZE; ++y) {
-      for (int x = 0; x < SIZE; ++x) {
-        const double dx = x + 0.5 - centre.x, dy = y + 0.5 - centre.y;
-        const double u = pivot.x + dx * c - dy * s - 0.5, v = pivot.y + dx * s + dy * c - 0.5;
-        const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
-        const double fx = u - x0, fy = v - y0;
-        auto sample = [&](int shift) {
-          const double top = tap(x0, y0, shift) * (1 - fx) + tap(x0 + 1, y0, shift) * fx;
-          const double bottom = tap(x0, y0 + 1, shift) * (1 - fx) + tap(x0 + 1, y0 + 1, shift) * fx;
-          return (top * (1 - fy) + bottom * fy) * row.alpha / 255.0;
-        };
-        const double a = sample(24) / 255.0;
-        for (int shift : {16, 8, 0}) {
-          const double expected = sample(shift) + Channel(BACKGROUND, shift) * (1 - a);
-          const int got = Channel(frame[static_cast<std::size_t>(y * SIZE + x)], shift);
-          worst = std::max(worst, static_cast<int>(std::lround(std::abs(got - expected))));
-        }
+  for (const bool diamond : {false, true}) {
+    SCOPED_TRACE(diamond ? "diamond" : "block");
+    RasterImage image;
+    image.width = 19;
+    image.height = 13;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const bool outside = diamond && std::abs(x - 9) + std::abs(y - 6) > 8;
+        const auto a = static_cast<std::uint32_t>(y == 12 || outside ? 0 : x == 3 ? 90 : 255);
+        image.pixels.push_back(a << 24 | static_cast<std::uint32_t>(13 * x) << 16 | static_cast<std::uint32_t>(255 - 19 * y) << 8 |
+                               static_cast<std::uint32_t>((x * y * 7) & 0xFF));
       }
     }
-    EXPECT_LE(worst, 3);
+    const SpanBitmap bitmap = SpanBitmap::FromStraight(image, Rgba{});
+    constexpr int SIZE = 40;
+    constexpr std::uint32_t BACKGROUND = 0xFF203040u;
+    const PixelPoint pivot{9.25f, 6.5f};
+    const PixelPoint centre{20.4f, 19.7f};
+    struct Row {
+      float degrees;
+      std::uint8_t alpha;
+    };
+    for (const Row row : {Row{0.f, 255}, Row{23.f, 255}, Row{-71.5f, 255}, Row{145.f, 160}}) {
+      SCOPED_TRACE("degrees " + std::to_string(row.degrees) + ", alpha " + std::to_string(row.alpha));
+      std::vector<std::uint32_t> frame(SIZE * SIZE, BACKGROUND);
+      SoftwareCanvas canvas;
+      canvas.SetTarget(frame.data(), SIZE, SIZE, SIZE);
+      canvas.BlitRotated(bitmap, pivot, centre, row.degrees, row.alpha);
+      // The same sampling in real numbers: premultiplied taps, transparent outside the bitmap.
+      const double r = row.degrees * 3.14159265358979 / 180.0, c = std::cos(r), s = std::sin(r);
+      auto tap = [&](int x, int y, int shift) -> double {
+        if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height()) return 0;
+        return static_cast<double>((bitmap.Row(y)[x] >> shift) & 0xFF);
+      };
+      int worst = 0;
+      for (int y = 0; y < SIZE; ++y) {
+        for (int x = 0; x < SIZE; ++x) {
+          const double dx = x + 0.5 - centre.x, dy = y + 0.5 - centre.y;
+          const double u = pivot.x + dx * c - dy * s - 0.5, v = pivot.y + dx * s + dy * c - 0.5;
+          const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+          const double fx = u - x0, fy = v - y0;
+          auto sample = [&](int shift) {
+            const double top = tap(x0, y0, shift) * (1 - fx) + tap(x0 + 1, y0, shift) * fx;
+            const double bottom = tap(x0, y0 + 1, shift) * (1 - fx) + tap(x0 + 1, y0 + 1, shift) * fx;
+            return (top * (1 - fy) + bottom * fy) * row.alpha / 255.0;
+          };
+          const double a = sample(24) / 255.0;
+          for (int shift : {16, 8, 0}) {
+            const double expected = sample(shift) + Channel(BACKGROUND, shift) * (1 - a);
+            const int got = Channel(frame[static_cast<std::size_t>(y * SIZE + x)], shift);
+            worst = std::max(worst, static_cast<int>(std::lround(std::abs(got - expected))));
+          }
+        }
+      }
+      EXPECT_LE(worst, 3);
+    }
   }
 }
 
