@@ -157,7 +157,9 @@ TEST_F(NetworkServicesTest, BadNetworkSettingsAreRefused) {
 // server down the fetch fails and the game plays on.
 TEST(NetworkServicesRunTest, HeadlessRunFetchesTheRemoteConfigurationOnce) {
   TempDirectory data;
-  const auto outcome = RunSixths({"--data-dir", data.Path().string(), "--headless", "--seconds", "2"});
+  // The headless clock waits at most a millisecond a frame for an answer, so on a loaded machine a
+  // fetch can take a few seconds of game time: the runs are long enough for that.
+  const auto outcome = RunSixths({"--data-dir", data.Path().string(), "--headless", "--seconds", "20"});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("### [FirebaseRemote]: RemoteConfig configured and ready!\n"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("### [FirebaseRemote]: Data loaded!\n"), std::string::npos) << outcome.out;
@@ -167,7 +169,7 @@ TEST(NetworkServicesRunTest, HeadlessRunFetchesTheRemoteConfigurationOnce) {
   json["servers"]["embedded"]["down"] = true;
   json["servers"]["embedded"]["remoteConfigFile"] = (CONFIG_DIR / "remote_config.json").string();
   const auto file = data.WriteFile("down.json", json.dump());
-  const auto down = RunSixths({"--data-dir", data.Path().string(), "--config", file.string(), "--headless", "--seconds", "2"});
+  const auto down = RunSixths({"--data-dir", data.Path().string(), "--config", file.string(), "--headless", "--seconds", "20"});
   ASSERT_EQ(down.exitCode, 0) << down.err;
   EXPECT_NE(down.out.find("### [FirebaseRemote]: Fetch encountered an error.\n"), std::string::npos) << down.out;
   EXPECT_NE(down.out.find("Fetch failed for unknown reason\n"), std::string::npos) << down.out;
@@ -185,7 +187,7 @@ TEST(NetworkServicesRunTest, AThrottledStartMakesNoRequestOnTheNextStart) {
   json["servers"]["remoteConfig"] = server.BaseUrl() + DevServer::REMOTE_CONFIG_PATH;
   const auto file = data.WriteFile("throttled.json", json.dump());
   const std::vector<std::string> args = {"--data-dir", data.Path().string(), "--config", file.string(),
-                                         "--headless", "--seconds", "2"};
+                                         "--headless", "--seconds", "20"};
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     const auto outcome = RunSixths(args);
