@@ -37,7 +37,7 @@ bool SameColour(Rgba a, Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b 
 bool DrawOp::SameAs(const DrawOp& o) const {
   return kind == o.kind && alpha == o.alpha && SameBox(clip, o.clip) && SameBox(bounds, o.bounds) && rect == o.rect &&
          SameColour(first, o.first) && SameColour(second, o.second) && bitmapSerial == o.bitmapSerial && x == o.x &&
-         y == o.y && pivot == o.pivot && centre == o.centre && degrees == o.degrees;
+         y == o.y && pivot == o.pivot && centre == o.centre && degrees == o.degrees && scale == o.scale;
 }
 
 std::uint64_t DrawOp::Hash() const {
@@ -74,7 +74,7 @@ void DrawOp::DrawOn(SoftwareCanvas& canvas) const {
       canvas.BlitScaled(*bitmap, rect, alpha);
       break;
     case Kind::BlitRotated:
-      canvas.BlitRotated(*bitmap, pivot, centre, degrees, alpha);
+      canvas.BlitRotated(*bitmap, pivot, centre, degrees, alpha, scale);
       break;
   }
 }

@@ -36,6 +36,8 @@ struct DrawOp {
   PixelPoint pivot{};
   PixelPoint centre{};
   float degrees = 0;
+  // BlitRotated: the bitmap drawn this much larger (a picture turning while its size changes).
+  float scale = 1;
 
   // Same pixels when drawn on the same frame (everything but the bitmap's address).
   [[nodiscard]] bool SameAs(const DrawOp& o) const;

@@ -328,14 +328,15 @@ void SoftwareCanvas::BlitScaled(const SpanBitmap& bitmap, const PixelRect& desti
   }
 }
 
-PixelBox SoftwareCanvas::RotatedBounds(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees) {
+PixelBox SoftwareCanvas::RotatedBounds(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees,
+                                       float zoom) {
   const float radians = degrees * std::numbers::pi_v<float> / 180.f;
   // Screen y points down, so a counter-clockwise turn on screen is clockwise in these coordinates.
   const float c = std::cos(radians), s = std::sin(radians);
   const float w = static_cast<float>(bitmap.Width()), h = static_cast<float>(bitmap.Height());
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
   for (const PixelPoint corner : {PixelPoint{0, 0}, PixelPoint{w, 0}, PixelPoint{0, h}, PixelPoint{w, h}}) {
-    const float dx = corner.x - pivot.x, dy = corner.y - pivot.y;
+    const float dx = (corner.x - pivot.x) * zoom, dy = (corner.y - pivot.y) * zoom;
     const float x = centre.x + dx * c + dy * s;
     const float y = centre.y - dx * s + dy * c;
     minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
@@ -345,12 +346,13 @@ PixelBox SoftwareCanvas::RotatedBounds(const SpanBitmap& bitmap, PixelPoint pivo
 }
 
 void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees,
-                                 std::uint8_t alpha) {
-  if (pixels_ == nullptr || alpha == 0 || bitmap.IsEmpty()) return;
-  const PixelBox box = RotatedBounds(bitmap, pivot, centre, degrees).Intersect(clip_);
+                                 std::uint8_t alpha, float zoom) {
+  if (pixels_ == nullptr || alpha == 0 || bitmap.IsEmpty() || !(zoom > 0.0f)) return;
+  const PixelBox box = RotatedBounds(bitmap, pivot, centre, degrees, zoom).Intersect(clip_);
   if (box.IsEmpty()) return;
   const double radians = static_cast<double>(degrees) * std::numbers::pi / 180.0;
-  const double c = std::cos(radians), s = std::sin(radians);
+  // The frame-to-bitmap steps shrink as the bitmap is drawn larger (exactly the unscaled ones at 1).
+  const double c = std::cos(radians) / static_cast<double>(zoom), s = std::sin(radians) / static_cast<double>(zoom);
   // Bitmap coordinates in 16.16 fixed point: along a frame row they grow by (du, dv) per pixel, and
   // u(x) = rowU + x × du exactly, so a pixel's sample never depends on where the clip starts.
   const std::int64_t du = std::llround(c * ONE_FIXED), dv = std::llround(s * ONE_FIXED);

@@ -46,9 +46,12 @@ class SoftwareCanvas {
   // lands on `centre` of the frame; sampled bilinearly, for pictures that are turning. Each frame
   // pixel depends only on its own position, so drawing a part of it under a smaller clip gives the
   // same pixels as drawing all of it.
-  void BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees, std::uint8_t alpha);
+  // `zoom` sizes the bitmap up or down about the pivot as well (a picture turning while it grows).
+  void BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees, std::uint8_t alpha,
+                   float zoom = 1.0f);
   // The frame pixels BlitRotated may touch, before clipping.
-  [[nodiscard]] static PixelBox RotatedBounds(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees);
+  [[nodiscard]] static PixelBox RotatedBounds(const SpanBitmap& bitmap, PixelPoint pivot, PixelPoint centre, float degrees,
+                                              float zoom = 1.0f);
 
   [[nodiscard]] std::uint32_t* Pixels() const { return pixels_; }
   [[nodiscard]] int Width() const { return width_; }

@@ -122,7 +122,7 @@ void SurfaceFramePainter::DrawSprite(const Sprite& sprite, const SpriteDraw& dra
   if (turned) {
     const int angle = SpriteTextureCache::QuantizeAngleTenths(draw.rotationDegrees);
     if (!IsRestingAngle(key, angle)) {
-      const SpriteBitmapCache::Found upright = sprites_.Get(key);
+      const SpriteBitmapCache::Found upright = sprites_.Get(key, IsMovingSize(key));
       if (upright.bitmap == nullptr || upright.bitmap->IsEmpty()) return;
       op.kind = DrawOp::Kind::BlitRotated;
       op.bitmap = upright.bitmap;
@@ -131,13 +131,14 @@ void SurfaceFramePainter::DrawSprite(const Sprite& sprite, const SpriteDraw& dra
                             static_cast<float>(upright.boxHeight) / 2 - static_cast<float>(upright.bitmap->Top())};
       op.centre = draw.center;
       op.degrees = draw.rotationDegrees;
-      op.bounds = SoftwareCanvas::RotatedBounds(*op.bitmap, op.pivot, op.centre, op.degrees);
+      if (upright.stretched) op.scale = draw.width / static_cast<float>(upright.boxWidth);
+      op.bounds = SoftwareCanvas::RotatedBounds(*op.bitmap, op.pivot, op.centre, op.degrees, op.scale);
       Record(op);
       return;
     }
     key.angleTenths = angle;
   }
-  const SpriteBitmapCache::Found found = sprites_.Get(key);
+  const SpriteBitmapCache::Found found = sprites_.Get(key, IsMovingSize(key));
   if (found.bitmap == nullptr || found.bitmap->IsEmpty()) return;
   const SpanBitmap& bitmap = *found.bitmap;
   op.bitmap = &bitmap;
@@ -177,6 +178,27 @@ bool SurfaceFramePainter::IsRestingAngle(const SpriteTextureKey& unturned, int a
   seen.now.emplace_back(angleTenths, since);
   const bool lattice = angleTenths % BAKED_ANGLE_STEP_TENTHS == 0;
   return frame_ - since >= (lattice ? LATTICE_RESTING_FRAMES : RESTING_FRAMES);
+}
+
+bool SurfaceFramePainter::IsMovingSize(const SpriteTextureKey& key) {
+  SpriteTextureKey look = key;
+  look.width = 0;
+  look.height = 0;
+  Sizes& seen = sizes_[look];
+  if (seen.frame != frame_) {
+    if (seen.frame == frame_ - 1) seen.before.swap(seen.now);
+    else seen.before.clear();
+    seen.now.clear();
+    seen.frame = frame_;
+  }
+  // A look that was not on screen the frame before is appearing, not changing size: its sizes count
+  // as rested from the start.
+  long long since = seen.before.empty() ? frame_ - SIZE_RESTING_FRAMES : frame_;
+  for (const Sizes::Seen& size : seen.before) {
+    if (size.width == key.width && size.height == key.height) since = size.since;
+  }
+  seen.now.push_back(Sizes::Seen{key.width, key.height, since});
+  return frame_ - since < SIZE_RESTING_FRAMES;
 }
 
 void SurfaceFramePainter::DrawText(const TextDraw& text) {
@@ -294,6 +316,7 @@ PixelSize SurfaceFramePainter::OutputSize() {
 
 void SurfaceFramePainter::Trim(long long frame) {
   std::erase_if(angles_, [frame](const auto& entry) { return frame - entry.second.frame > SpriteBitmapCache::UNUSED_FRAMES; });
+  std::erase_if(sizes_, [frame](const auto& entry) { return frame - entry.second.frame > SpriteBitmapCache::UNUSED_FRAMES; });
   sprites_.Trim(frame);
   texts_.Trim(frame);
 }

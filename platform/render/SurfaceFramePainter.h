@@ -51,6 +51,10 @@ class SurfaceFramePainter final : public IFramePainter {
   static constexpr int BAKED_ANGLE_STEP_TENTHS = 300;
   static constexpr int LATTICE_RESTING_FRAMES = 2;
   static constexpr int RESTING_FRAMES = 30;
+  // A picture drawn at a size for the first time while its look was on screen the frame before is
+  // changing size: it is stretched from a bitmap it has (SpriteBitmapCache), and gets a bitmap of
+  // its own size once it has been drawn at it for this many frames.
+  static constexpr int SIZE_RESTING_FRAMES = 6;
   // Past this share of the frame, one redraw of everything is cheaper than many boxes.
   static constexpr double FULL_REDRAW_SHARE = 0.6;
 
@@ -60,6 +64,8 @@ class SurfaceFramePainter final : public IFramePainter {
   bool AcquireTarget();
   // True when this picture gets a bitmap with the angle baked in (see BAKED_ANGLE_STEP_TENTHS).
   bool IsRestingAngle(const SpriteTextureKey& unturned, int angleTenths);
+  // True when the picture's size is changing (see SIZE_RESTING_FRAMES).
+  bool IsMovingSize(const SpriteTextureKey& key);
   void Record(DrawOp op);
   // Works out what changed since the last frame and draws it; once per frame, before the pixels
   // are read or shown.
@@ -83,6 +89,19 @@ class SurfaceFramePainter final : public IFramePainter {
     std::vector<std::pair<int, long long>> before;
   };
   std::unordered_map<SpriteTextureKey, Angles, SpriteTextureKeyHash> angles_;
+  struct Sizes {
+    struct Seen {
+      int width;
+      int height;
+      long long since;
+    };
+    long long frame = -1;
+    // Each size drawn in that frame and the frame it has been drawn in since, without a break.
+    std::vector<Seen> now;
+    std::vector<Seen> before;
+  };
+  // By look: the key with no size.
+  std::unordered_map<SpriteTextureKey, Sizes, SpriteTextureKeyHash> sizes_;
   Rgba clear_{};
   DrawList frameList_;
   DrawList lastList_;

@@ -12,6 +12,7 @@
 #include "platform/render/DirtyRegion.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/SdlRenderBackend.h"
+#include "platform/render/SurfaceFramePainter.h"
 #include "support/Display.h"
 
 namespace sixths {
@@ -140,6 +141,58 @@ TEST_F(DirtyRedrawTest, EveryFrameMatchesTheSameFrameDrawnWhole) {
     const RasterImage whole = Capture("whole-" + std::to_string(step));
     EXPECT_EQ(Compare(changed, whole), "");
   }
+}
+
+// Pictures whose size changes every frame (growing, shrinking, turning as they grow) are stretched
+// from a bitmap they have instead of being rasterised at each size; once they rest they get their
+// exact bitmap, and the settled frame is the one a window drawing it from the start shows.
+TEST_F(DirtyRedrawTest, PicturesChangingSizeAreStretchedAndRestAtTheirExactPixels) {
+  constexpr int FRAMES = 30;
+  const Sprite piece = Shape(ShapeKind::Sector, Rgba::FromHex(0xFF8A5B), Rgba::FromHex(0xFF5470));
+  const Sprite glow = Shape(ShapeKind::Glow, Rgba::FromHex(0xFFE08A), Rgba::FromHex(0xFFE08A));
+  const auto draw = [&piece, &glow](SdlRenderBackend& backend, float t) {
+    backend.BeginFrame(Rgba::FromHex(0x101828));
+    const float grow = 40 + 160 * t, shrink = 220 - 120 * t;
+    backend.DrawSprite(piece, {{100, 120}, grow, grow, 0, Rgba{}, {}});
+    backend.DrawSprite(glow, {{250, 300}, shrink, shrink, 0, Rgba{}, {}});
+    backend.DrawSprite(piece, {{150, 500}, grow * 0.8f, grow * 0.8f, 25.0f + 40.0f * t, Rgba{}, {}});
+  };
+  const std::uint64_t before = backend_.SpritesRasterised();
+  for (int frame = 0; frame <= FRAMES; ++frame) {
+    draw(backend_, static_cast<float>(frame) / FRAMES);
+    backend_.EndFrame();
+  }
+  // Three pictures passing through 30 sizes each: a handful of bitmaps, not one per size.
+  EXPECT_LT(backend_.SpritesRasterised() - before, 20u);
+  for (int frame = 0; frame < 2 * SurfaceFramePainter::SIZE_RESTING_FRAMES; ++frame) {
+    draw(backend_, 1);
+    backend_.EndFrame();
+  }
+  draw(backend_, 1);
+  const RasterImage settled = Capture("settled-sizes");
+
+  SdlRenderBackend fresh;
+  WindowOptions options;
+  options.width = 360;
+  options.height = 640;
+  options.renderer = RendererChoice::Software;
+  options.vsync = false;
+  ASSERT_TRUE(fresh.Open(options).Ok());
+  // A few frames first: a slow build can spend the first frame's rasterising budget.
+  for (int frame = 0; frame < 3; ++frame) {
+    draw(fresh, 1);
+    fresh.EndFrame();
+  }
+  draw(fresh, 1);
+  const auto path = std::filesystem::temp_directory_path() / "sixths-dirty-tests" / "fresh-sizes.png";
+  ScreenshotResult result = fresh.RequestScreenshot(path.string());
+  fresh.EndFrame();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_TRUE(result.get().Ok()) << result.get().ErrorMessage();
+  std::string error;
+  const RasterImage whole = PngFile::Load(path.string(), &error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(Compare(settled, whole), "");
 }
 
 TEST(DirtyRegionTest, MergesWhatMeetsAndKeepsAFewBoxes) {
