@@ -31,6 +31,7 @@ TEST(SdkWorkerTest, AJobHoldingTheLastReferenceEndsItsWorkerWithoutJoiningItself
   std::vector<std::string> log;
   std::mutex logMutex;
   std::promise<void> done;
+  std::promise<void> released;
   auto owner = std::make_shared<WorkerOwner>(&log);
   SdkWorker& worker = *owner->worker;
   worker.Post([&, keep = owner]() mutable {
@@ -38,11 +39,14 @@ TEST(SdkWorkerTest, AJobHoldingTheLastReferenceEndsItsWorkerWithoutJoiningItself
     log.push_back("first");
     // Queued behind this job: the owner's drain runs it before the owner goes.
     keep->worker->Post([&log] { log.push_back("queued"); });
+    // The main thread lets go first, so that this job holds the last reference.
+    released.get_future().wait();
     keep.reset();
     log.push_back("after release");
     done.set_value();
   });
   owner.reset();
+  released.set_value();
   ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
   std::lock_guard lock(logMutex);
   EXPECT_THAT(log, ElementsAre("first", "queued", "owner gone", "after release"));
