@@ -250,7 +250,8 @@ void AdNetworksManager::UnsubscribeRevenue() {
 void AdNetworksManager::OnAdRevenuePaid(const AdImpression& impression) {
   if (!isSendImpressionEvent) return;
   // The impression event is analytics: with a consent flow in the scene it waits for that answer.
-  if (const GDPRConsent* consent = GDPRConsent::Registered(); consent && !(consent->isConsentAnalyticsSet() && consent->isConsentAnalytics())) {
+  const GDPRConsent* consent = GDPRConsent::Registered();
+  if (consent != nullptr && !(consent->isConsentAnalyticsSet() && consent->isConsentAnalytics())) {
     Log("Skip ad_impression: no analytics consent");
     return;
   }

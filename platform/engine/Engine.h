@@ -53,8 +53,9 @@ class Engine {
   [[nodiscard]] static FrameDue NextDue();
   // Moves the clock over the coming frames in which nothing is due, without running them: each one
   // counts as a frame (Time's readings and frame count move exactly as Step would move them, running
-  // tweens' time too), but no phase runs; the last one's tweens set their values. Stops before the first due frame, after `maxFrames`, or before a frame for which
-  // `stopBefore` (given the frame's unscaled time) says the run ends. Returns the frames skipped;
+  // tweens' time too), but no phase runs; the last one's tweens set their values. Stops before the
+  // first due frame, after `maxFrames`, or before a frame for which `stopBefore` (given the frame's
+  // unscaled time) says the run ends. Returns the frames skipped;
   // 0 on a clock that cannot look ahead. The next Step runs the due frame.
   static long SkipIdleFrames(long maxFrames, const std::function<bool(double unscaledTime)>& stopBefore = nullptr);
   // Work small enough to run on its own in every skipped frame, right after the frame's clock moves,
