@@ -165,12 +165,7 @@ void SurfaceFramePainter::DrawSprite(const Sprite& sprite, const SpriteDraw& dra
 
 bool SurfaceFramePainter::IsRestingAngle(const SpriteTextureKey& unturned, int angleTenths) {
   Angles& seen = angles_[unturned];
-  if (seen.frame != frame_) {
-    if (seen.frame == frame_ - 1) seen.before.swap(seen.now);
-    else seen.before.clear();
-    seen.now.clear();
-    seen.frame = frame_;
-  }
+  seen.StartFrame(frame_);
   long long since = frame_;
   for (const auto& [angle, from] : seen.before) {
     if (angle == angleTenths) since = from;
@@ -185,19 +180,14 @@ bool SurfaceFramePainter::IsMovingSize(const SpriteTextureKey& key) {
   look.width = 0;
   look.height = 0;
   Sizes& seen = sizes_[look];
-  if (seen.frame != frame_) {
-    if (seen.frame == frame_ - 1) seen.before.swap(seen.now);
-    else seen.before.clear();
-    seen.now.clear();
-    seen.frame = frame_;
-  }
+  seen.StartFrame(frame_);
   // A look that was not on screen the frame before is appearing, not changing size: its sizes count
   // as rested from the start.
   long long since = seen.before.empty() ? frame_ - SIZE_RESTING_FRAMES : frame_;
-  for (const Sizes::Seen& size : seen.before) {
+  for (const SizeSeen& size : seen.before) {
     if (size.width == key.width && size.height == key.height) since = size.since;
   }
-  seen.now.push_back(Sizes::Seen{key.width, key.height, since});
+  seen.now.push_back(SizeSeen{key.width, key.height, since});
   return frame_ - since < SIZE_RESTING_FRAMES;
 }
 

@@ -82,24 +82,31 @@ class SurfaceFramePainter final : public IFramePainter {
   std::vector<std::uint32_t> ownFrame_;
   SDL_Surface* ownSurface_ = nullptr;
   long long frame_ = 0;
-  struct Angles {
+  // What a picture was drawn as in the last frame it was drawn and in the frame before that, each
+  // entry with the frame it has been drawn so since, without a break.
+  template <typename Entry>
+  struct FrameHistory {
     long long frame = -1;
-    // Each angle drawn in that frame and the frame it has been drawn in since, without a break.
-    std::vector<std::pair<int, long long>> now;
-    std::vector<std::pair<int, long long>> before;
+    std::vector<Entry> now;
+    std::vector<Entry> before;
+    // Moves to `current`: the entries of the frame just before become `before`, older ones go.
+    void StartFrame(long long current) {
+      if (frame == current) return;
+      if (frame == current - 1) before.swap(now);
+      else before.clear();
+      now.clear();
+      frame = current;
+    }
   };
+  // Angles in tenths of a degree.
+  using Angles = FrameHistory<std::pair<int, long long>>;
   std::unordered_map<SpriteTextureKey, Angles, SpriteTextureKeyHash> angles_;
-  struct Sizes {
-    struct Seen {
-      int width;
-      int height;
-      long long since;
-    };
-    long long frame = -1;
-    // Each size drawn in that frame and the frame it has been drawn in since, without a break.
-    std::vector<Seen> now;
-    std::vector<Seen> before;
+  struct SizeSeen {
+    int width;
+    int height;
+    long long since;
   };
+  using Sizes = FrameHistory<SizeSeen>;
   // By look: the key with no size.
   std::unordered_map<SpriteTextureKey, Sizes, SpriteTextureKeyHash> sizes_;
   Rgba clear_{};
