@@ -30,12 +30,14 @@ class FacebookRunTest : public ::testing::Test {
     json["sdk"]["facebook"]["loginOutcome"] = loginOutcome;
     return files_.WriteFile("settings.json", json.dump()).string();
   }
-  // Presses the login button a few times: the remote configuration's arrival takes a number of
-  // frames that depends on the machine's load, and a press on a hidden button only writes a warning.
+  // Presses the login button every few seconds: the remote configuration's arrival takes a number of
+  // frames that depends on the machine's load (the headless clock waits at most a millisecond a frame
+  // for an answer), and a press on a hidden button only writes a warning. The report then has a few
+  // seconds to reach the server before the run ends.
   ProcessOutcome Run(const std::string& loginOutcome) {
     std::string script;
-    for (const char* wait : {"3", "3", "3"}) script += std::string("wait ") + wait + "\nclick FacebookLoginButton\n";
-    script += "wait 1\n";
+    for (int press = 0; press < 10; ++press) script += "wait 3\nclick FacebookLoginButton\n";
+    script += "wait 5\n";
     return RunSixths({"--data-dir", data_.Path().string(), "--config", SettingsFile(loginOutcome), "--headless", "--seed",
                       "3", "--script", files_.WriteFile("script.txt", script).string()});
   }
