@@ -137,8 +137,10 @@ int App::Run() {
     // waits for it.
     const auto file = dataDirectory.Value() / SqlitePrefsStore::FILE_NAME;
     const auto sharing = options_.prefsToItself ? SqlitePrefsStore::Sharing::Exclusive : SqlitePrefsStore::Sharing::Shared;
-    prefsOpening_ = std::async(std::launch::async | std::launch::deferred,
-                               [file, sharing] { return SqlitePrefsStore::Open(file, SqlitePrefsStore::Access::ReadWrite, sharing); });
+    const auto durability = options_.prefsToItself ? SqlitePrefsStore::Durability::AtSave : SqlitePrefsStore::Durability::EachWrite;
+    prefsOpening_ = std::async(std::launch::async | std::launch::deferred, [file, sharing, durability] {
+      return SqlitePrefsStore::Open(file, SqlitePrefsStore::Access::ReadWrite, sharing, durability);
+    });
   }
 
   auto network = NetworkServices::Start(settings.Value(), std::filesystem::absolute(settingsFile).parent_path());

@@ -51,8 +51,9 @@ struct Options {
   // requests or Firebase work outstanding waits until all of it is done, so that replies land at the
   // same game time on every run.
   bool waitForAnswers = false;
-  // A simulated player's run: nothing reads the player's preference file while a session plays, so
-  // the game keeps it locked to itself and its writes skip the file locks.
+  // A simulated player's run: nothing reads the player's preference file while a session plays, and
+  // a session cut short is a failed record whose file is thrown away, so the game keeps the file locked
+  // to itself (its writes skip the file locks) and writes it at Save and at the quit only.
   bool prefsToItself = false;
   // `sixths simulate ARGS...`: the arguments after "simulate", handed unread to the simulator binary.
   std::optional<std::vector<std::string>> simulate;

@@ -143,7 +143,8 @@ std::string PrintableText(std::string_view text) {
   return out;
 }
 
-Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::filesystem::path& file, Access access, Sharing sharing) {
+Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::filesystem::path& file, Access access, Sharing sharing,
+                                                                  Durability durability) {
   std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(file));
   const auto unwritable = access == Access::ReadWrite ? Unwritable(file) : std::nullopt;
   const bool writable = access == Access::ReadWrite && !unwritable;
@@ -165,10 +166,12 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::file
     opened = store->OpenForReading();
   }
   if (!opened) return Error{opened.ErrorMessage()};
+  store->heldBack_ = durability == Durability::AtSave && !store->readOnly_;
   return store;
 }
 
 SqlitePrefsStore::~SqlitePrefsStore() {
+  if (heldBack_) (void)WriteHeldBack();
   sqlite3_finalize(upsert_);
   sqlite3_finalize(delete_);
   sqlite3_finalize(deleteAll_);
@@ -401,11 +404,7 @@ std::optional<PrefValue> SqlitePrefsStore::Get(std::string_view key) const { ret
 
 std::vector<std::pair<std::string, PrefValue>> SqlitePrefsStore::Entries() const { return cache_.Entries(); }
 
-Result<void> SqlitePrefsStore::Set(std::string_view key, PrefValue value) {
-  if (readOnly_) {
-    (void)cache_.Set(key, std::move(value));
-    return ReadOnlyFailure(fmt::format("write key '{}'", PrintableText(key)));
-  }
+Result<void> SqlitePrefsStore::Upsert(std::string_view key, const PrefValue& value) {
   const std::string_view kind = KindName(KindOf(value));
   sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_text(upsert_, 2, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
@@ -417,7 +416,19 @@ Result<void> SqlitePrefsStore::Set(std::string_view key, PrefValue value) {
     const auto& text = std::get<std::string>(value);
     sqlite3_bind_text(upsert_, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
   }
-  auto result = Run(upsert_, "write key", key);
+  return Run(upsert_, "write key", key);
+}
+
+Result<void> SqlitePrefsStore::Set(std::string_view key, PrefValue value) {
+  if (readOnly_) {
+    (void)cache_.Set(key, std::move(value));
+    return ReadOnlyFailure(fmt::format("write key '{}'", PrintableText(key)));
+  }
+  if (heldBack_) {
+    if (changed_.find(key) == changed_.end()) changed_.emplace(key);
+    return cache_.Set(key, std::move(value));
+  }
+  auto result = Upsert(key, value);
   (void)cache_.Set(key, std::move(value));
   return result;
 }
@@ -426,6 +437,10 @@ Result<void> SqlitePrefsStore::Delete(std::string_view key) {
   if (readOnly_) {
     (void)cache_.Delete(key);
     return ReadOnlyFailure(fmt::format("delete key '{}'", PrintableText(key)));
+  }
+  if (heldBack_) {
+    if (changed_.find(key) == changed_.end()) changed_.emplace(key);
+    return cache_.Delete(key);
   }
   sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   auto result = Run(delete_, "delete key", key);
@@ -438,14 +453,45 @@ Result<void> SqlitePrefsStore::DeleteAll() {
     (void)cache_.DeleteAll();
     return ReadOnlyFailure("delete all keys");
   }
+  if (heldBack_) {
+    changed_.clear();
+    deleteAllHeld_ = true;
+    return cache_.DeleteAll();
+  }
   auto result = Run(deleteAll_, "delete all keys", {});
   (void)cache_.DeleteAll();
   return result;
 }
 
+Result<void> SqlitePrefsStore::WriteHeldBack() {
+  if (changed_.empty() && !deleteAllHeld_) return {};
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("write its changes");
+  Result<void> result;
+  if (deleteAllHeld_) result = Run(deleteAll_, "delete all keys", {});
+  for (auto key = changed_.begin(); result && key != changed_.end(); ++key) {
+    if (const std::optional<PrefValue> value = cache_.Get(*key)) {
+      result = Upsert(*key, *value);
+    } else {
+      sqlite3_bind_text(delete_, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+      result = Run(delete_, "delete key", *key);
+    }
+  }
+  if (result && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) result = Failure("write its changes");
+  if (!result) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
+  }
+  changed_.clear();
+  deleteAllHeld_ = false;
+  return {};
+}
+
 Result<void> SqlitePrefsStore::Save() {
   // A read-only store has nothing of its own to save; its failed writes were reported one by one.
   if (readOnly_ || db_ == nullptr) return {};
+  if (heldBack_) {
+    if (auto written = WriteHeldBack(); !written) return written;
+  }
   if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
     return Failure("save it");
   }

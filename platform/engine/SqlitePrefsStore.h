@@ -1,10 +1,13 @@
 // The preferences store on disk: one SQLite file (FILE_NAME in the data directory) in WAL mode,
-// written through on every change so that an acknowledged write survives a killed process. Reads come
-// from an in-memory copy loaded at open. The app opens it for PlayerPrefs and for `sixths prefs`.
+// written through on every change so that an acknowledged write survives a killed process (unless
+// opened to write at Save only). Reads come from an in-memory copy loaded at open. The app opens it for
+// PlayerPrefs and for `sixths prefs`.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "platform/engine/MemoryPrefsStore.h"
 
@@ -40,13 +43,23 @@ class SqlitePrefsStore final : public PrefsStore {
     Exclusive,
   };
 
+  enum class Durability {
+    // Each write is in the file when Set, Delete or DeleteAll returns.
+    EachWrite,
+    // Writes stay in memory and go to the file together, in one transaction, at Save and when the
+    // store closes (a failure is reported by Save then). For a run whose file is thrown away when the
+    // process dies mid-run, such as a simulated player's session.
+    AtSave,
+  };
+
   // Opens the file, creating it when missing (ReadWrite). A file that is not a preferences database,
   // is damaged, holds a value that does not match its kind, comes from a newer layout or cannot be
   // opened gives an error naming the file and the cause in plain words; the file is never reset,
   // deleted or overwritten then.
   [[nodiscard]] static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::filesystem::path& file,
                                                                       Access access = Access::ReadWrite,
-                                                                      Sharing sharing = Sharing::Shared);
+                                                                      Sharing sharing = Sharing::Shared,
+                                                                      Durability durability = Durability::EachWrite);
 
   ~SqlitePrefsStore() override;
   SqlitePrefsStore(const SqlitePrefsStore&) = delete;
@@ -64,7 +77,8 @@ class SqlitePrefsStore final : public PrefsStore {
   Result<void> Set(std::string_view key, PrefValue value) override;
   Result<void> Delete(std::string_view key) override;
   Result<void> DeleteAll() override;
-  // Checkpoints the write-ahead log into the main file, syncing both.
+  // Writes what is held back (Durability::AtSave), then checkpoints the write-ahead log into the main
+  // file, syncing both.
   Result<void> Save() override;
 
  private:
@@ -79,6 +93,9 @@ class SqlitePrefsStore final : public PrefsStore {
   // Steps a write statement and resets it; on failure the error says what was being done (and to
   // which key, when key is not a null view).
   Result<void> Run(sqlite3_stmt* statement, std::string_view doing, std::string_view key);
+  Result<void> Upsert(std::string_view key, const PrefValue& value);
+  // The held-back writes in one transaction; on failure they stay held for the next try.
+  Result<void> WriteHeldBack();
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
@@ -91,6 +108,11 @@ class SqlitePrefsStore final : public PrefsStore {
   // What cannot be written (the folder, the file or a companion), for the message of a write.
   std::filesystem::path unwritable_;
   MemoryPrefsStore cache_;
+  // Durability::AtSave: the keys changed since the last write to the file (their values, or their
+  // absence, are in cache_), and whether everything was deleted before them.
+  bool heldBack_ = false;
+  std::set<std::string, std::less<>> changed_;
+  bool deleteAllHeld_ = false;
 };
 
 // text with every byte that is not printable UTF-8 (control characters, broken sequences) written

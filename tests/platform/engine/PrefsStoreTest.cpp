@@ -21,8 +21,9 @@ namespace sixths {
 namespace {
 
 std::unique_ptr<SqlitePrefsStore> OpenOrFail(const std::filesystem::path& file,
-                                             SqlitePrefsStore::Sharing sharing = SqlitePrefsStore::Sharing::Shared) {
-  auto opened = SqlitePrefsStore::Open(file, SqlitePrefsStore::Access::ReadWrite, sharing);
+                                             SqlitePrefsStore::Sharing sharing = SqlitePrefsStore::Sharing::Shared,
+                                             SqlitePrefsStore::Durability durability = SqlitePrefsStore::Durability::EachWrite) {
+  auto opened = SqlitePrefsStore::Open(file, SqlitePrefsStore::Access::ReadWrite, sharing, durability);
   EXPECT_TRUE(opened) << opened.ErrorMessage();
   return opened ? std::move(opened).Value() : nullptr;
 }
@@ -32,6 +33,7 @@ struct Backend {
   const char* name;
   bool durable;
   SqlitePrefsStore::Sharing sharing = SqlitePrefsStore::Sharing::Shared;
+  SqlitePrefsStore::Durability durability = SqlitePrefsStore::Durability::EachWrite;
 };
 
 class PrefsStoreTest : public ::testing::TestWithParam<Backend> {
@@ -44,7 +46,8 @@ class PrefsStoreTest : public ::testing::TestWithParam<Backend> {
       // Every other open shared, so that a file kept to itself reads back as any later run reads it.
       const bool alone = GetParam().sharing == SqlitePrefsStore::Sharing::Exclusive && (++opens_ % 2) == 1;
       store_ = OpenOrFail(dir_.Path() / SqlitePrefsStore::FILE_NAME,
-                          alone ? SqlitePrefsStore::Sharing::Exclusive : SqlitePrefsStore::Sharing::Shared);
+                          alone ? SqlitePrefsStore::Sharing::Exclusive : SqlitePrefsStore::Sharing::Shared,
+                          GetParam().durability);
     } else if (!memory_) {
       memory_ = std::make_unique<MemoryPrefsStore>();
     }
@@ -106,7 +109,9 @@ TEST_P(PrefsStoreTest, DeleteAndDeleteAll) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrefsStoreTest,
                          ::testing::Values(Backend{"Sqlite", true}, Backend{"Memory", false},
-                                           Backend{"SqliteKeptToItself", true, SqlitePrefsStore::Sharing::Exclusive}),
+                                           Backend{"SqliteKeptToItself", true, SqlitePrefsStore::Sharing::Exclusive},
+                                           Backend{"SqliteWrittenAtSave", true, SqlitePrefsStore::Sharing::Exclusive,
+                                                   SqlitePrefsStore::Durability::AtSave}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SqlitePrefsStoreTest, FileIsInWalMode) {
@@ -126,6 +131,38 @@ TEST(SqlitePrefsStoreTest, FileKeptToItselfHasNoSharedIndex) {
   EXPECT_TRUE(store->Set("k", std::int32_t{1}));
   EXPECT_TRUE(std::filesystem::exists(file.string() + "-wal"));
   EXPECT_FALSE(std::filesystem::exists(file.string() + "-shm"));
+}
+
+// Writes held back reach the file together at Save, each key as it was last left (set, replaced,
+// deleted, or gone with everything before it), and not before.
+TEST(SqlitePrefsStoreTest, WritesHeldBackReachTheFileAtSave) {
+  TempDirectory dir;
+  const auto file = dir.Path() / SqlitePrefsStore::FILE_NAME;
+  {
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->Set("old", std::int32_t{1}));
+    EXPECT_TRUE(store->Set("kept", std::int32_t{2}));
+  }
+  const auto fileHolds = [&file] {
+    auto reader = SqlitePrefsStore::Open(file, SqlitePrefsStore::Access::ReadOnly);
+    EXPECT_TRUE(reader) << reader.ErrorMessage();
+    return reader ? reader.Value()->Entries() : std::vector<std::pair<std::string, PrefValue>>{};
+  };
+  auto store = OpenOrFail(file, SqlitePrefsStore::Sharing::Shared, SqlitePrefsStore::Durability::AtSave);
+  ASSERT_TRUE(store);
+  EXPECT_TRUE(store->DeleteAll());
+  EXPECT_TRUE(store->Set("kept", std::int32_t{3}));
+  EXPECT_TRUE(store->Set("score", std::int32_t{10}));
+  EXPECT_TRUE(store->Set("score", std::string("ten")));
+  EXPECT_TRUE(store->Set("gone", 1.5f));
+  EXPECT_TRUE(store->Delete("gone"));
+  const std::vector<std::pair<std::string, PrefValue>> before = {{"kept", std::int32_t{2}}, {"old", std::int32_t{1}}};
+  EXPECT_EQ(fileHolds(), before);
+  EXPECT_TRUE(store->Save());
+  const std::vector<std::pair<std::string, PrefValue>> after = {{"kept", std::int32_t{3}}, {"score", std::string("ten")}};
+  EXPECT_EQ(fileHolds(), after);
+  EXPECT_EQ(store->Entries(), after);
 }
 
 TEST(SqlitePrefsStoreTest, UnusableFileIsAnErrorNamingItAndIsLeftAlone) {
