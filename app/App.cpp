@@ -110,7 +110,7 @@ int App::Run() {
     if (!found) return Fail(found.ErrorMessage());
     settingsFile = std::move(found).Value();
   }
-  auto settings = Settings::Load(settingsFile);
+  Result<Settings> settings = options_.settings ? Result<Settings>(*options_.settings) : Settings::Load(settingsFile);
   if (!settings) return Fail(settings.ErrorMessage());
   if (adjustSettings_) adjustSettings_(settings.Value());
   if (!settings.Value().kit.passDefault.empty()) CryptographyHelper::SetPassDefault(settings.Value().kit.passDefault);
@@ -131,6 +131,9 @@ int App::Run() {
   if (options_.autoplay) {
     // Autoplay starts from a fresh player every time and leaves the stored progress alone.
     PlayerPrefs::UseStore(nullptr);
+  } else if (options_.keptPrefs != nullptr && *options_.keptPrefs) {
+    // The file as the last session in this directory left it: open, checked and loaded already.
+    keptPrefs_ = std::move(*options_.keptPrefs);
   } else {
     // The file opens on a thread of its own while the network services start and the scene is
     // prepared (a fresh file is milliseconds of writes and syncs); the scene, its first reader,
@@ -151,11 +154,19 @@ int App::Run() {
   StartupTrace::Mark("network services started");
   const int status = RunGame(settings.Value(), *network.Value(), session.Value());
   network.Value().reset();
-  PlayerPrefs::UseStore(nullptr);
+  if (options_.keptPrefs != nullptr) {
+    *options_.keptPrefs = PlayerPrefs::TakeStore();
+  } else {
+    PlayerPrefs::UseStore(nullptr);
+  }
   return status;
 }
 
 Result<void> App::InstallPrefs() {
+  if (keptPrefs_) {
+    PlayerPrefs::UseStore(std::move(keptPrefs_));
+    return {};
+  }
   if (!prefsOpening_.valid()) return {};
   auto store = prefsOpening_.get();
   if (!store) return Error{store.ErrorMessage()};

@@ -45,14 +45,16 @@ class App {
   // The game's clock (manual when headless or autoplaying) and its window, or the null back-ends.
   [[nodiscard]] Result<std::unique_ptr<WindowSession>> OpenWindow(const Settings& settings);
   [[nodiscard]] double FrameStep(const Settings& settings) const;
-  // Waits for the preferences file that Run started opening and makes it the store; the error names
-  // the file. Nothing to do for autoplay, which plays without a file.
+  // Waits for the preferences file that Run started opening (or takes the store handed in) and makes
+  // it the store; the error names the file. Nothing to do for autoplay, which plays without a file.
   [[nodiscard]] Result<void> InstallPrefs();
 
   Options options_;
   SceneBuilder buildScene_;
   std::function<void(Settings&)> adjustSettings_;
   std::future<Result<std::unique_ptr<SqlitePrefsStore>>> prefsOpening_;
+  // The store Options::keptPrefs handed in, until InstallPrefs installs it.
+  std::unique_ptr<PrefsStore> keptPrefs_;
 };
 
 }  // namespace sixths

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "platform/render/PixelGeometry.h"
 
 namespace sixths {
+
+class Settings;
 
 // `sixths prefs list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY`.
 struct PrefsCommand {
@@ -55,6 +58,13 @@ struct Options {
   // a session cut short is a failed record whose file is thrown away, so the game keeps the file locked
   // to itself (its writes skip the file locks) and writes it at Save and at the quit only.
   bool prefsToItself = false;
+  // A simulated player's run: the settings of configFile as already read and checked (every session
+  // of a simulator's worker plays the same file); the run uses a copy instead of reading the file.
+  std::shared_ptr<const Settings> settings;
+  // A simulated player's run: the preference store its last session in the same data directory
+  // handed back, open and loaded, installed instead of opening the file again; the run hands its
+  // store back here at its end. Null (the default): the file is opened and closed by the run.
+  std::unique_ptr<PrefsStore>* keptPrefs = nullptr;
   // `sixths simulate ARGS...`: the arguments after "simulate", handed unread to the simulator binary.
   std::optional<std::vector<std::string>> simulate;
 };

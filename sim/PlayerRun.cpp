@@ -10,16 +10,22 @@
 #include <chrono>
 #include <cmath>
 #include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "app/GameScene.h"
+#include "app/Settings.h"
 #include "kit/consent/VpnCheckerController.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/PrefsStore.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/DesktopNativePopups.h"
 #include "sim/PlayerRunDetail.h"
@@ -60,6 +66,37 @@ class ErrorKeeper final : public LogSink {
   std::string first_;
   int count_ = 0;
 };
+
+// Error lines of the settings' reading (unknown keys), kept to be logged again at every session.
+class ErrorLines final : public LogSink {
+ public:
+  void Write(LogLevel level, std::string_view text) override {
+    if (level == LogLevel::Error) lines.emplace_back(text);
+  }
+  std::vector<std::string> lines;
+};
+
+// The played settings as read and checked, with the error lines the reading logged; null settings
+// when the file does not read (the session's own reading then fails with the reason).
+struct ReadSettings {
+  std::shared_ptr<const Settings> settings;
+  std::vector<std::string> errorLines;
+};
+
+// Every session of every player a worker plays reads the same file: it is read once per process
+// (main thread only) and each session gets a copy, its error lines logged again as a reading would.
+const ReadSettings& SettingsOnce(const std::filesystem::path& file) {
+  static std::map<std::filesystem::path, ReadSettings> read;
+  if (const auto found = read.find(file); found != read.end()) return found->second;
+  auto lines = std::make_shared<ErrorLines>();
+  Debug::AddSink(lines);
+  Result<Settings> loaded = Settings::Load(file);
+  Debug::RemoveSink(lines);
+  ReadSettings entry;
+  if (loaded) entry.settings = std::make_shared<const Settings>(std::move(loaded).Value());
+  entry.errorLines = std::move(lines->lines);
+  return read.emplace(file, std::move(entry)).first->second;
+}
 
 // The date seen by the game and every thread of the kit: the session's start plus the engine clock,
 // as read by the frame loop's poll phase (after the network's wait), so a worker never reads a clock
@@ -170,6 +207,9 @@ PlayerRecord RunPlayer(const PlayerRunInput& in, PlayerRunDetail* detail) {
   bool failed = false;
   std::string failure;
   int sessionNumber = 0;
+  // The preference file stays open from one session to the next, as each quit left it: what a new
+  // start would load from it is what the store holds (no other process writes it meanwhile).
+  std::unique_ptr<PrefsStore> keptPrefs;
   for (int day = 0; day < in.days && !failed; ++day) {
     const std::vector<Session> sessions = PlanDay(context.random, in.model, day == 0);
     for (const Session& session : sessions) {
@@ -185,6 +225,8 @@ PlayerRecord RunPlayer(const PlayerRunInput& in, PlayerRunDetail* detail) {
       Debug::AddSink(keeper);
       DesktopNativePopups::Shared().Clear();
       date.Follow();
+      const ReadSettings& played = SettingsOnce(in.settingsFile);
+      for (const std::string& line : played.errorLines) Debug::LogError(line);
 
       Options options;
       options.headless = true;
@@ -192,6 +234,8 @@ PlayerRecord RunPlayer(const PlayerRunInput& in, PlayerRunDetail* detail) {
       options.configFile = in.settingsFile;
       options.waitForAnswers = true;
       options.prefsToItself = true;
+      options.settings = played.settings;
+      options.keptPrefs = &keptPrefs;
       options.seconds = session.seconds + SESSION_OVERRUN_SECONDS;
       // The game's and the ad network's streams for this session, from the player's seed.
       options.seed = static_cast<std::uint32_t>(PlayerSeed(record.seed, sessionNumber));
@@ -225,6 +269,7 @@ PlayerRecord RunPlayer(const PlayerRunInput& in, PlayerRunDetail* detail) {
       break;
     }
   }
+  keptPrefs.reset();
   record.turns = context.turns;
 
   Engine::Reset();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -108,6 +109,16 @@ void PlayerPrefs::UseStore(std::unique_ptr<PrefsStore> store) {
   prefs.store = store ? std::move(store) : std::make_unique<MemoryPrefsStore>();
   prefs.failures.store(0, std::memory_order_relaxed);
   prefs.failuresLogged = 0;
+}
+
+std::unique_ptr<PrefsStore> PlayerPrefs::TakeStore() {
+  auto& prefs = Prefs();
+  std::lock_guard lock(prefs.mutex);
+  ReportCount(prefs);
+  std::unique_ptr<PrefsStore> taken = std::exchange(prefs.store, std::make_unique<MemoryPrefsStore>());
+  prefs.failures.store(0, std::memory_order_relaxed);
+  prefs.failuresLogged = 0;
+  return taken;
 }
 
 int PlayerPrefs::FailedWrites() { return Prefs().failures.load(std::memory_order_relaxed); }

@@ -32,6 +32,9 @@ class PlayerPrefs {
   // the count is logged by Save and when the store is replaced, so a store that cannot be written
   // does not log one line per write. The value stays readable for this run either way.
   static void UseStore(std::unique_ptr<PrefsStore> store);
+  // Hands the store back to the caller, to be installed again later with UseStore, and puts a fresh
+  // in-memory store in its place (as UseStore(nullptr) does, failure count included).
+  [[nodiscard]] static std::unique_ptr<PrefsStore> TakeStore();
 
   // How many writes to the current store have failed; the interface shows that progress is not being
   // saved once this is above 0. Cheap enough to read every frame.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 #include "app/App.h"
 #include "platform/engine/Application.h"
@@ -92,6 +93,44 @@ TEST_F(AppTest, TerminateSignalTakesTheSameQuitPath) {
     EXPECT_EQ(recorder_.events().front(), "Quit after 5 frames");
     EXPECT_EQ(StoredAfterwards("saved_on_quit"), PrefValue(std::int32_t{5}));
   }
+}
+
+TEST_F(AppTest, SettingsHandedInAreUsedWithoutReadingTheFile) {
+  auto settings = Settings::Load(Settings::DefaultFile().Value());
+  ASSERT_TRUE(settings) << settings.ErrorMessage();
+  settings.Value().runtime.framesPerSecond = 30;
+  Options options;
+  options.seconds = 1.0;
+  options.configFile = data_.Path() / "missing.json";
+  options.settings = std::make_shared<const Settings>(std::move(settings).Value());
+  EXPECT_EQ(RunApp(options), App::EXIT_OK);
+  EXPECT_EQ(recorder_.events().front(), "Quit after 30 frames");
+}
+
+// A store handed back by one run and in to the next carries the first run's writes, and the second
+// run's writes still reach the file.
+TEST_F(AppTest, KeptStoreGoesFromOneRunToTheNext) {
+  std::unique_ptr<PrefsStore> kept;
+  Options first;
+  first.seconds = 1.0;
+  first.keptPrefs = &kept;
+  EXPECT_EQ(RunApp(first), App::EXIT_OK);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Get("saved_on_quit"), PrefValue(std::int32_t{60}));
+
+  int seenAtStart = -1;
+  Options second;
+  second.seconds = 0.5;
+  second.keptPrefs = &kept;
+  EXPECT_EQ(RunApp(second, [&seenAtStart](int frame) { if (frame == 1) seenAtStart = PlayerPrefs::GetInt("saved_on_quit"); }),
+            App::EXIT_OK);
+  EXPECT_EQ(seenAtStart, 60);
+  ASSERT_NE(kept, nullptr);
+  // The run let go of it: the engine's calls no longer reach it.
+  PlayerPrefs::SetInt("after_the_run", 1);
+  EXPECT_FALSE(kept->Get("after_the_run"));
+  kept.reset();
+  EXPECT_EQ(StoredAfterwards("saved_on_quit"), PrefValue(std::int32_t{30}));
 }
 
 }  // namespace
