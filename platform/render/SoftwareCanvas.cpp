@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SIXTHS_HAS_AVX2_PATH 1
+#endif
 
 namespace sixths {
 namespace {
@@ -136,9 +140,117 @@ inline void LandPairSse2(std::uint32_t* dst, const std::uint32_t* a, const std::
 }
 #endif
 
+#if defined(SIXTHS_HAS_AVX2_PATH)
+// LandPairSse2 for four neighbouring pixels: each 128-bit half of the registers holds what the
+// pair step holds for pixels 0 and 1, and 2 and 3, so every lane does the same arithmetic and each
+// pixel is bit for bit what the pair step gives. `coords` is uA uB vA vB | uC uD vC vD.
+__attribute__((target("avx2"))) inline void LandQuadAvx2(std::uint32_t* dst, const std::uint32_t* a, const std::uint32_t* b,
+                                                         const std::uint32_t* c, const std::uint32_t* d, std::ptrdiff_t stride,
+                                                         __m256i coords, std::uint32_t scale) {
+  auto taps = [](const std::uint32_t* first, const std::uint32_t* second) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)));
+  };
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i up = _mm256_inserti128_si256(_mm256_castsi128_si256(taps(a, b)), taps(c, d), 1);
+  const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(taps(a + stride, b + stride)), taps(c + stride, d + stride), 1);
+  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(OPAQUE));
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_or_si256(up, low), alphaBits), zero)) == -1) return;
+  const __m256i fractions = _mm256_and_si256(_mm256_srli_epi32(coords, 8), _mm256_set1_epi32(0xFF));
+  const __m256i f = _mm256_packs_epi32(fractions, fractions);
+  const __m256i fullA = _mm256_shufflelo_epi16(f, _MM_SHUFFLE(0, 0, 0, 0)), fullB = _mm256_shufflelo_epi16(f, _MM_SHUFFLE(1, 1, 1, 1));
+  const __m256i w256 = _mm256_set1_epi16(256);
+  const __m256i wxA = _mm256_unpacklo_epi64(_mm256_sub_epi16(w256, fullA), fullA);
+  const __m256i wxB = _mm256_unpacklo_epi64(_mm256_sub_epi16(w256, fullB), fullB);
+  const __m256i upA = _mm256_mullo_epi16(_mm256_unpacklo_epi8(up, zero), wxA);
+  const __m256i upB = _mm256_mullo_epi16(_mm256_unpackhi_epi8(up, zero), wxB);
+  const __m256i lowA = _mm256_mullo_epi16(_mm256_unpacklo_epi8(low, zero), wxA);
+  const __m256i lowB = _mm256_mullo_epi16(_mm256_unpackhi_epi8(low, zero), wxB);
+  const __m256i upper = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(upA, upB), _mm256_unpackhi_epi64(upA, upB)), 8);
+  const __m256i lower = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(lowA, lowB), _mm256_unpackhi_epi64(lowA, lowB)), 8);
+  const __m256i wyBottom = _mm256_unpacklo_epi64(_mm256_shufflelo_epi16(f, _MM_SHUFFLE(2, 2, 2, 2)), _mm256_shufflelo_epi16(f, _MM_SHUFFLE(3, 3, 3, 3)));
+  const __m256i wyTop = _mm256_sub_epi16(w256, wyBottom);
+  __m256i p = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(upper, wyTop), _mm256_mullo_epi16(lower, wyBottom)), 8);
+  if (scale != 256) p = _mm256_srli_epi16(_mm256_mullo_epi16(p, _mm256_set1_epi16(static_cast<short>(scale))), 8);
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+  const __m256i under = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(old), _mm256_sub_epi16(w256, alpha)), 8);
+  // Each half packs its two pixels into its low eight bytes; the two halves' are put side by side.
+  const __m256i landed = _mm256_packus_epi16(_mm256_add_epi16(p, under), zero);
+  const __m256i keep = _mm256_packs_epi16(_mm256_cmpeq_epi16(alpha, zero), zero);
+  const __m128i landed4 = _mm_or_si128(_mm256_castsi256_si128(_mm256_permute4x64_epi64(landed, _MM_SHUFFLE(3, 1, 2, 0))),
+                                       _mm_set1_epi32(static_cast<int>(OPAQUE)));
+  const __m128i keep4 = _mm256_castsi256_si128(_mm256_permute4x64_epi64(keep, _MM_SHUFFLE(3, 1, 2, 0)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(keep4, old), _mm_andnot_si128(keep4, landed4)));
+}
+
+// The interior of a turned blit's row four pixels at a time from x while four fit before `to`;
+// returns the first pixel left, with u and v moved on to it.
+__attribute__((target("avx2"))) int LandRowAvx2(std::uint32_t* dst, const std::uint32_t* texels, int bw, int x, int to,
+                                                std::int64_t& u, std::int64_t& v, std::int64_t du, std::int64_t dv,
+                                                std::uint32_t scale) {
+  auto low = [](std::int64_t c) { return static_cast<int>(static_cast<std::uint32_t>(c)); };
+  __m256i coords = _mm256_set_epi32(low(v + 3 * dv), low(v + 2 * dv), low(u + 3 * du), low(u + 2 * du), low(v + dv), low(v),
+                                    low(u + du), low(u));
+  const __m256i fourSteps = _mm256_set_epi32(low(4 * dv), low(4 * dv), low(4 * du), low(4 * du), low(4 * dv), low(4 * dv),
+                                             low(4 * du), low(4 * du));
+  auto at = [&](std::int64_t tu, std::int64_t tv) { return texels + (tv >> 16) * bw + (tu >> 16); };
+  for (; x + 4 <= to; x += 4, u += 4 * du, v += 4 * dv, coords = _mm256_add_epi32(coords, fourSteps)) {
+    LandQuadAvx2(dst + x, at(u, v), at(u + du, v + dv), at(u + 2 * du, v + 2 * dv), at(u + 3 * du, v + 3 * dv), bw, coords, scale);
+  }
+  return x;
+}
+
+// OverRow's and BlendRow's loops eight pixels at a time: the same lanes as their four-pixel steps
+// in each 128-bit half, so the pixels are identical. Each returns the first pixel left.
+__attribute__((target("avx2"))) int OverRowAvx2(std::uint32_t* row, int x, int to, std::uint32_t src) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(256 - (src >> 24)));
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(src & 0x00FFFFFFu));
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(OPAQUE));
+  for (; x + 8 <= to; x += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i low = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse), 8);
+    const __m256i high = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse), 8);
+    const __m256i blended = _mm256_add_epi8(_mm256_packus_epi16(low, high), colour);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_or_si256(blended, opaque));
+  }
+  return x;
+}
+
+// Source lanes scaled by scale / 256 (256: as they are) over destination lanes.
+__attribute__((target("avx2"))) inline __m256i BlendLanesAvx2(__m256i s, __m256i d, std::uint32_t scale) {
+  if (scale != 256) s = _mm256_srli_epi16(_mm256_mullo_epi16(s, _mm256_set1_epi16(static_cast<short>(scale))), 8);
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  return _mm256_add_epi16(s, _mm256_srli_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(256), a)), 8));
+}
+
+__attribute__((target("avx2"))) int BlendRowAvx2(std::uint32_t* dst, const std::uint32_t* src, int count, std::uint32_t scale) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(OPAQUE));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i low = BlendLanesAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), scale);
+    const __m256i high = BlendLanesAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), scale);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // Premultiplied source pixels, each scaled by scale / 256 (256: as they are), over the row.
 void BlendRow(std::uint32_t* dst, const std::uint32_t* src, int count, std::uint32_t scale) {
   int i = 0;
+#if defined(SIXTHS_HAS_AVX2_PATH)
+  if (HasAvx2()) i = BlendRowAvx2(dst, src, count, scale);
+#endif
 #if defined(__SSE2__)
   // Two pixels per 64-bit half in 16-bit lanes; the same arithmetic as Scale and Over, so the
   // pixels are identical to the scalar loop's.
@@ -179,6 +291,9 @@ void FillOpaque(std::uint32_t* row, int from, int to, std::uint32_t value) {
 // One premultiplied colour over every pixel of [from, to).
 void OverRow(std::uint32_t* row, int from, int to, std::uint32_t src) {
   int x = from;
+#if defined(SIXTHS_HAS_AVX2_PATH)
+  if (HasAvx2()) x = OverRowAvx2(row, x, to, src);
+#endif
 #if defined(__SSE2__)
   // Four pixels at a time in 16-bit lanes; the same arithmetic as Over, so the pixels are identical.
   const __m128i zero = _mm_setzero_si128();
@@ -379,10 +494,16 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
   };
   // reachFrom[r] and reachTo[r]: the columns [from, to) where bitmap rows r - 1 and r (those that
   // exist) have a visible texel, from the runs; empty as [INT_MAX, INT_MIN).
-  reach_.assign(2 * static_cast<std::size_t>(bh + 1), 0);
+  // The tables depend on the bitmap alone; the emblem's six sixths (and a blit replayed box by box)
+  // turn one bitmap again and again.
+  const bool known = reachSerial_ == bitmap.Serial() && reach_.size() == 4 * static_cast<std::size_t>(bh + 1);
+  if (!known) {
+    reach_.assign(4 * static_cast<std::size_t>(bh + 1), 0);
+    reachSerial_ = bitmap.Serial();
+  }
   int* const reachFrom = reach_.data();
   int* const reachTo = reach_.data() + bh + 1;
-  for (int r = 0; r <= bh; ++r) {
+  for (int r = 0; r <= bh && !known; ++r) {
     int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
     for (int row = std::max(r - 1, 0); row <= std::min(r, bh - 1); ++row) {
       if (bitmap.RunsBegin(row) == bitmap.RunsEnd(row)) continue;
@@ -393,12 +514,35 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
     reachFrom[r] = lo;
     reachTo[r] = hi;
   }
+  // The same over the rows r - BLOCK / 2 .. r + BLOCK / 2. A step moves the taps by at most a texel
+  // each way, so the taps of BLOCK neighbouring frame pixels lie in the rows within BLOCK / 2 of the
+  // middle pixel's: when all their columns lie outside what those rows hold, none is visible.
+  constexpr int BLOCK = 16;
+  int* const nearFrom = reach_.data() + 2 * (bh + 1);
+  int* const nearTo = reach_.data() + 3 * (bh + 1);
+  for (int r = 0; r <= bh && !known; ++r) {
+    int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+    for (int near = std::max(r - BLOCK / 2, 0); near <= std::min(r + BLOCK / 2, bh); ++near) {
+      lo = std::min(lo, reachFrom[near]);
+      hi = std::max(hi, reachTo[near]);
+    }
+    nearFrom[r] = lo;
+    nearTo[r] = hi;
+  }
+  const bool byBlocks = std::abs(du) <= ONE_FIXED && std::abs(dv) <= ONE_FIXED;
   // Whether any of the 2 × 2 taps of frame pixel x may be visible (x inside the row's [from, to)).
   auto reaches = [&](std::int64_t rowU, std::int64_t rowV, int x) {
     const std::int64_t u = rowU + x * du, v = rowV + x * dv;
     const auto x0 = static_cast<int>(u >> 16);
     const auto r = static_cast<std::size_t>((v >> 16) + 1);
     return reachFrom[r] <= x0 + 1 && x0 < reachTo[r];
+  };
+  // The same for any of the BLOCK pixels from x (all inside the row's [from, to)); each block is
+  // tested on its own, so the tests of a row's end overlap rather than wait for one another.
+  auto blockReaches = [&](std::int64_t rowU, std::int64_t rowV, int x) {
+    const auto first = static_cast<int>((rowU + x * du) >> 16), last = static_cast<int>((rowU + (x + BLOCK - 1) * du) >> 16);
+    const auto r = static_cast<std::size_t>(((rowV + (x + BLOCK / 2) * dv) >> 16) + 1);
+    return std::max(first, last) + 1 >= nearFrom[r] && std::min(first, last) < nearTo[r];
   };
   for (int y = box.top; y < box.bottom; ++y) {
     // The frame pixel's centre taken back into the bitmap, less half a texel for the bilinear taps.
@@ -412,6 +556,10 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
     KeepWhereInside(rowV, dv, -ONE_FIXED, bh * ONE_FIXED, from, to);
     // The ends of the row where every tap falls on nothing land nothing; cut them off before any
     // texel is read (a turned sixth leaves much of its bitmap's box empty).
+    if (byBlocks) {
+      while (to - from >= BLOCK && !blockReaches(rowU, rowV, from)) from += BLOCK;
+      while (to - from >= BLOCK && !blockReaches(rowU, rowV, to - BLOCK)) to -= BLOCK;
+    }
     while (from < to && !reaches(rowU, rowV, from)) ++from;
     while (to > from && !reaches(rowU, rowV, to - 1)) --to;
     if (from >= to) continue;
@@ -432,6 +580,9 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
     const std::uint32_t pairScale = alpha == 255 ? 256u : scale;
     // Only the low bits matter for the fractions, so 32-bit lanes that wrap are exact.
     auto low = [](std::int64_t c) { return static_cast<int>(static_cast<std::uint32_t>(c)); };
+#if defined(SIXTHS_HAS_AVX2_PATH)
+    if (HasAvx2()) x = LandRowAvx2(dst, texels, bw, x, innerTo, u, v, du, dv, pairScale);
+#endif
     __m128i coords = _mm_set_epi32(low(v + dv), low(v), low(u + du), low(u));
     const __m128i twoSteps = _mm_set_epi32(low(2 * dv), low(2 * dv), low(2 * du), low(2 * du));
     for (; x + 2 <= innerTo; x += 2, u += 2 * du, v += 2 * dv, coords = _mm_add_epi32(coords, twoSteps)) {

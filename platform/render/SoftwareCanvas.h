@@ -66,8 +66,10 @@ class SoftwareCanvas {
   int height_ = 0;
   int pitch_ = 0;
   PixelBox clip_{};
-  // BlitRotated's scratch: for each pair of neighbouring bitmap rows, the columns holding anything.
+  // BlitRotated's tables of the bitmap with this serial: for each pair of neighbouring bitmap rows,
+  // the columns holding anything, and the same over the rows near it.
   std::vector<int> reach_;
+  std::uint64_t reachSerial_ = 0;
 };
 
 }  // namespace sixths

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,59 @@ TEST(SoftwareCanvasTest, ATurnedBlitGivesThePixelsOfTheWholeBlitUnderAnyClip) {
   }
 }
 
+// The wide steps (eight or four pixels at a time, whole blocks of a turned row's empty ends skipped)
+// against the one-pixel path: the same drawing made one column at a time, where every row is one
+// pixel long, must give the same pixels bit for bit.
+TEST(SoftwareCanvasTest, WideStepsGiveThePixelsOfTheOnePixelPath) {
+  // A sixth of a ring with a soft rim and a shade across it, so rows have empty ends and every
+  // alpha from clear to opaque, and a few specks far out in its empty corners.
+  RasterImage image;
+  image.width = 61;
+  image.height = 45;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const double dx = x + 0.5 - 30.5, dy = y + 0.5 - 60.0;
+      const double r = std::hypot(dx, dy), side = std::abs(std::atan2(dx, -dy));
+      const bool speck = (x == 1 && y == 2) || (x == 59 && y == 6) || (x == 3 && y == 30) || (x == 57 && y == 41);
+      const double cover = speck ? 1.0 : std::clamp(std::min({58.0 - r, r - 22.0, (0.5 - side) * r}), 0.0, 1.0);
+      image.pixels.push_back(static_cast<std::uint32_t>(std::lround(cover * 255)) << 24 | static_cast<std::uint32_t>(4 * x) << 16 |
+                             static_cast<std::uint32_t>(255 - 5 * y) << 8 | static_cast<std::uint32_t>((x * y) & 0xFF));
+    }
+  }
+  const SpanBitmap bitmap = SpanBitmap::FromStraight(image, Rgba{});
+  constexpr int SIZE = 101;
+  struct Row {
+    const char* name;
+    std::function<void(SoftwareCanvas&)> draw;
+  };
+  const Row rows[] = {
+      {"translucent fill", [](SoftwareCanvas& c) { c.FillRect(PixelRect{2, 3, 95, 90}, Rgba::FromHex(0x0B0F21, 176)); }},
+      {"blit as it is", [&](SoftwareCanvas& c) { c.Blit(bitmap, 17, 30, 255); }},
+      {"faded blit", [&](SoftwareCanvas& c) { c.Blit(bitmap, 17, 30, 176); }},
+      {"turned blit", [&](SoftwareCanvas& c) { c.BlitRotated(bitmap, {30.5f, 60.f}, {50.3f, 50.8f}, 23.f, 255); }},
+      {"faded turned blit", [&](SoftwareCanvas& c) { c.BlitRotated(bitmap, {30.5f, 60.f}, {50.3f, 50.8f}, 143.7f, 176); }},
+      {"turned near upright", [&](SoftwareCanvas& c) { c.BlitRotated(bitmap, {30.5f, 60.f}, {50.3f, 50.8f}, -2.1f, 200); }},
+      {"turned and grown", [&](SoftwareCanvas& c) { c.BlitRotated(bitmap, {30.5f, 60.f}, {50.3f, 50.8f}, 260.f, 176, 1.4f); }},
+      {"turned and shrunk", [&](SoftwareCanvas& c) { c.BlitRotated(bitmap, {30.5f, 60.f}, {50.3f, 50.8f}, 61.f, 176, 0.6f); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::uint32_t> whole(SIZE * SIZE);
+    for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    std::vector<std::uint32_t> columns = whole;
+    const std::vector<std::uint32_t> before = whole;
+    SoftwareCanvas canvas;
+    canvas.SetTarget(whole.data(), SIZE, SIZE, SIZE);
+    row.draw(canvas);
+    canvas.SetTarget(columns.data(), SIZE, SIZE, SIZE);
+    for (int x = 0; x < SIZE; ++x) {
+      canvas.SetClip(PixelBox{x, 0, x + 1, SIZE});
+      row.draw(canvas);
+    }
+    EXPECT_EQ(columns, whole);
+    EXPECT_NE(whole, before) << "nothing was drawn";
+  }
+}
 
 // A block, and a diamond whose rows are empty at both ends (where the blit cuts rows short).
 TEST(SoftwareCanvasTest, ATurnedBlitSamplesTheBitmapBilinearly) {
