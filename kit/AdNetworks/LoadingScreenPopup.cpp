@@ -180,7 +180,11 @@ void LoadingScreenPopup::EndShow() {
   SetState(false);
 }
 
-FrameDue LoadingScreenPopup::UpdateDue() const { return State() ? FrameDue::Now() : FrameDue::Never(); }
+FrameDue LoadingScreenPopup::UpdateDue() const {
+  // Update only ends a show that has been up too long, so it is due when that time comes.
+  if (!State()) return FrameDue::Never();
+  return FrameDue::AtUnscaledTime(static_cast<double>(timeEnabled) + std::max(_timeToShow, CountdownDuration()) + SAFETY_MARGIN);
+}
 
 void LoadingScreenPopup::Update() {
   if (!State()) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AdsFixture.h"
+#include "platform/engine/Engine.h"
 
 namespace sixths::testing {
 namespace {
@@ -92,6 +93,38 @@ TEST_F(LoadingScreenPopupTest, ASecondShowReplacesTheActionsAndHideWhenIdleDoesN
   Loaded();
   StepFrames(1);
   EXPECT_EQ(ran, std::vector<std::string>{"second"});
+}
+
+// One show of a loaded ad that stays up, from the fixture's start, until the safety net ends it.
+class SafetyNetRun : public LoadingScreenPopupTest {
+ public:
+  void TestBody() override {}
+  // Frames from the show to its end, and how many of them idle skipping left out.
+  std::pair<int, long> Run(bool skip) {
+    SetUp();
+    Loaded();
+    screen->Show(&inter(), [this] { inter().Show(); }, nullptr);
+    const int start = Time::frameCount();
+    long skipped = 0;
+    while (screen->State() && Time::frameCount() - start < 1000) {
+      if (skip) skipped += Engine::SkipIdleFrames(1000);
+      Engine::Step();
+    }
+    EXPECT_TRUE(LogContains("###Spinner: Show Action!"));
+    const std::pair<int, long> result{Time::frameCount() - start, skipped};
+    TearDown();
+    return result;
+  }
+};
+
+// The frames in which the screen only waits for its safety net are skipped, and the net still ends
+// the show on the frame stepping every frame ends it.
+TEST(LoadingScreenPopupSkipTest, TheSafetyNetEndsTheShowOnTheSameFrameWithIdleSkipping) {
+  const int stepped = SafetyNetRun().Run(false).first;
+  const auto [withSkipping, skipped] = SafetyNetRun().Run(true);
+  EXPECT_GE(stepped, 4 * 60);
+  EXPECT_EQ(withSkipping, stepped);
+  EXPECT_GT(skipped, 3 * 60);
 }
 
 }  // namespace
