@@ -300,15 +300,23 @@ void MainController::StopClock() {
   clockCoroutine = Coroutine();
 }
 
+void MainController::CountClockDown(void* controller) {
+  // A full-screen ad pauses the application; the clock waits with it, as on a phone, where the
+  // game does not run while an ad covers it.
+  if (!Application::isPaused()) static_cast<MainController*>(controller)->clockTime -= Time::deltaTime();
+}
+
 Routine MainController::ContinueClock() {
   while (clockTime > 0.f) {
-    // A full-screen ad pauses the application; the clock waits with it, as on a phone, where the
-    // game does not run while an ad covers it.
-    if (!Application::isPaused()) clockTime -= Time::deltaTime();
+    CountClockDown(this);
     const float share = std::max(clockTime, 0.f) / CLOCK_FULL_TIME;
     if (Image* fill = clockImage.Get()) fill->SetFillAmount(share);
     if (Text* text = continueText.Get()) text->color = Color::Lerp(continueTextTo, continueTextFrom, share);
-    co_await NextFrame{};
+    // The frames until the clock runs out may be skipped: each counts the clock down as this loop
+    // would, and the fill and colour follow from the time left in the next frame that runs. The clock
+    // never runs faster than game time, so a pause only makes that moment early.
+    const double runsOut = Time::timeAsDouble() + std::max(clockTime, 0.f);
+    co_await NextSteppedFrame{runsOut, &MainController::CountClockDown, this};
   }
   clockCoroutine = Coroutine();
   CloseContinueScreen();

@@ -282,6 +282,8 @@ class MainController : public Behaviour {
   void StartClock();
   void StopClock();
   Routine ContinueClock();
+  // One frame of the continue clock: its time goes down by the frame's delta unless an ad covers the game.
+  static void CountClockDown(void* controller);
   void GrantContinue();
   void LevelChange();
   // What follows running out of moves, OUT_OF_MOVE_DELAY later: the screen goes, an interstitial is

@@ -223,6 +223,7 @@ long Engine::SkipIdleFrames(long maxFrames, const std::function<bool(double)>& s
     if (!next || due.ReachedBy(next->game, next->unscaled, next->real)) break;
     if (stopBefore && stopBefore(next->unscaled)) break;
     Time::BeginFrame();
+    RoutineScheduler::RunSkippedFrame();
     RunSkippedFrameHooks();
     TweenManager::AdvanceSkipped();
     ++skipped;

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/engine/FrameDue.h"
 #include "platform/engine/SmallObjectPool.h"
 #include "platform/engine/Time.h"
 
@@ -92,7 +93,7 @@ class [[nodiscard]] Routine {
 // `current` at the one of the routine it is resuming; the awaitables below fill it in place, so a
 // suspension costs a few stores and no call into the scheduler.
 struct RoutineWait {
-  enum class Kind : std::uint8_t { None, NextFrame, GameTime, RealTime, Until, While, EndOfFrame, Routine };
+  enum class Kind : std::uint8_t { None, NextFrame, GameTime, RealTime, Until, While, EndOfFrame, Routine, SteppedFrame };
 
   std::coroutine_handle<> resumeAt;
   Kind kind = Kind::None;
@@ -107,6 +108,9 @@ struct RoutineWait {
   };
   // Tests `condition` (WaitUntil/WaitWhile).
   bool (*testCondition)(const void*) = nullptr;
+  // NextSteppedFrame: the work of each frame that idle skipping leaves out, and what it works on.
+  void (*onSkipped)(void*) = nullptr;
+  void* skippedContext = nullptr;
 
   static inline RoutineWait* current = nullptr;
   static inline bool inEndOfFrame = false;
@@ -128,6 +132,26 @@ struct NextFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) const noexcept {
     RoutineWait::Park(handle, RoutineWait::Kind::NextFrame, RoutineWait::NextFrameNumber());
+  }
+  void await_resume() const noexcept {}
+};
+
+// Resumes in the next frame, as NextFrame does; but idle skipping may leave out the frames before
+// game time `dueAt`, running `onSkipped(context)` in each of them instead of the routine. For a
+// routine whose per-frame step is small and ends at a moment it can tell (a clock counted down by
+// deltaTime): onSkipped does that step, so the values stay bit for bit those of stepping every frame.
+// The moment may come early (a frame stepped early only resumes the routine), never late.
+struct NextSteppedFrame {
+  double dueAt = FrameDue::NEVER;
+  void (*onSkipped)(void*) = nullptr;
+  void* context = nullptr;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) const noexcept {
+    RoutineWait::Park(handle, RoutineWait::Kind::SteppedFrame, RoutineWait::NextFrameNumber());
+    if (RoutineWait::current == nullptr) return;
+    RoutineWait::current->until = dueAt;
+    RoutineWait::current->onSkipped = onSkipped;
+    RoutineWait::current->skippedContext = context;
   }
   void await_resume() const noexcept {}
 };

@@ -106,6 +106,7 @@ bool RoutineScheduler::IsDue(const Task& task) {
   const RoutineWait& wait = task.wait;
   switch (wait.kind) {
     case WaitKind::NextFrame:
+    case WaitKind::SteppedFrame:
     case WaitKind::EndOfFrame:
       return true;
     case WaitKind::GameTime:
@@ -179,6 +180,7 @@ void RoutineScheduler::ResumeWaiting() {
 }
 
 void RoutineScheduler::MergeNextDue(FrameDue& due) {
+  skippedWork_.clear();
   if (!endOfFrame_.empty()) {
     due = FrameDue::Now();
     return;
@@ -195,6 +197,10 @@ void RoutineScheduler::MergeNextDue(FrameDue& due) {
       case WaitKind::RealTime:
         due.Merge(FrameDue::AtRealTime(task.wait.until));
         break;
+      case WaitKind::SteppedFrame:
+        due.Merge(FrameDue::AtGameTime(task.wait.until));
+        if (task.wait.onSkipped != nullptr) skippedWork_.push_back(entry);
+        break;
       // A condition reads state that only a frame that runs can change (WaitUntil's rule): true now,
       // the next frame; false, none until something else runs. The awaited routine's own wait
       // decides while it runs.
@@ -209,6 +215,15 @@ void RoutineScheduler::MergeNextDue(FrameDue& due) {
         break;
     }
     if (due.IsNow()) return;
+  }
+}
+
+void RoutineScheduler::RunSkippedFrame() {
+  for (const Entry& entry : skippedWork_) {
+    const Task& task = *entry.task;
+    if (entry.Current() && !task.running && task.wait.kind == WaitKind::SteppedFrame) {
+      task.wait.onSkipped(task.wait.skippedContext);
+    }
   }
 }
 
@@ -277,6 +292,7 @@ void RoutineScheduler::Clear() {
     task.root = {};
     }
   order_.clear();
+  skippedWork_.clear();
   endOfFrame_.clear();
   endOfFrameWalk_.clear();
   free_.clear();

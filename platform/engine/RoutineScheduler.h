@@ -35,6 +35,9 @@ class RoutineScheduler {
   static void ResumeEndOfFrame();
   // Between frames: when the next routine may resume, merged into `due` (a condition is asked now).
   static void MergeNextDue(FrameDue& due);
+  // In a frame that idle skipping leaves out: the skipped-frame work of the routines parked on
+  // NextSteppedFrame that the last MergeNextDue found.
+  static void RunSkippedFrame();
   // Destroys every routine (Engine::Reset).
   static void Clear();
   [[nodiscard]] static std::size_t RunningCount() { return live_; }
@@ -83,6 +86,8 @@ class RoutineScheduler {
   // Every started routine in start order (stale entries are dropped by the next routine phase), and
   // those waiting for the end of a frame.
   static inline std::vector<Entry> order_;
+  // The routines on NextSteppedFrame that the last MergeNextDue walked past.
+  static inline std::vector<Entry> skippedWork_;
   static inline std::vector<Entry> endOfFrame_;
   static inline std::vector<Entry> endOfFrameWalk_;
   static inline Task* current_ = nullptr;

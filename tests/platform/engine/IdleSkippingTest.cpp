@@ -22,17 +22,21 @@ std::vector<std::string>* journal = nullptr;
 // What the busy scene's tween last set: read mid-tween by the ticker, so a skipped run must have set
 // it exactly as stepping every frame would have by then.
 float tweened = 0.f;
+// What the busy scene's countdown has left: read by the ticker between the frames that run it.
+float countdown = 0.f;
 
 void Note(const std::string& what) {
   journal->push_back(fmt::format("{} f{} t{:.6f} r{:.6f}", what, Time::frameCount(), Time::timeAsDouble(), Time::realtimeAsDouble()));
 }
 
 // A piece of a busy scene: waits on game and real time, a delayed call, a tween, a delayed destroy,
-// a routine awaiting another and a time-scale change in the middle.
+// a routine awaiting another, a clock counted down frame by frame and a time-scale change in the
+// middle.
 class Busy : public Behaviour {
  protected:
   void Start() override {
     StartCoroutine(GameWaits());
+    StartCoroutine(CountsDown());
     StartCoroutine(RealWaits());
     StartCoroutine(WaitsForTheFlag());
     Invoke([this] {
@@ -70,6 +74,16 @@ class Busy : public Behaviour {
     co_await WaitForSeconds{0.33f};
     Note("inner");
   }
+  static void CountDown(void*) { countdown -= Time::deltaTime(); }
+  // Skippable up to the moment it runs out, every skipped frame counting it down as a step would.
+  Routine CountsDown() {
+    countdown = 1.6f;
+    while (countdown > 0.f) {
+      CountDown(nullptr);
+      co_await NextSteppedFrame{Time::timeAsDouble() + std::max(countdown, 0.f), &Busy::CountDown, nullptr};
+    }
+    Note(fmt::format("countdown out at {:.9g}", countdown));
+  }
   Routine RealWaits() {
     for (int i = 0; i < 3; ++i) {
       co_await WaitForSecondsRealtime{0.9f};
@@ -87,7 +101,7 @@ class Ticker : public Behaviour {
   void Update() override {
     if (Time::timeAsDouble() + 1e-6 < next_) return;
     next_ += 0.4;
-    Note(fmt::format("tick {:.9g} {:.9g}", tweened, transform()->position().x));
+    Note(fmt::format("tick {:.9g} {:.9g} {:.9g}", tweened, transform()->position().x, countdown));
   }
 
  private:
@@ -119,6 +133,7 @@ class IdleSkippingTest : public EngineFixture {
     Engine::Reset();
     notes_.clear();
     tweened = 0.f;
+    countdown = 0.f;
     GameObject* root = GameObject::Create("busy");
     root->AddComponent<Busy>();
     root->AddComponent<Ticker>();
