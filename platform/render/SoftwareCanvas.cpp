@@ -141,6 +141,12 @@ inline void LandPairSse2(std::uint32_t* dst, const std::uint32_t* a, const std::
 #endif
 
 #if defined(SIXTHS_HAS_AVX2_PATH)
+// The two pixels each 128-bit half packed into its low eight bytes, side by side, made opaque.
+__attribute__((target("avx2"))) inline __m128i SideBySideAvx2(__m256i packed) {
+  return _mm_or_si128(_mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0))),
+                      _mm_set1_epi32(static_cast<int>(OPAQUE)));
+}
+
 // LandPairSse2 for four neighbouring pixels: each 128-bit half of the registers holds what the
 // pair step holds for pixels 0 and 1, and 2 and 3, so every lane does the same arithmetic and each
 // pixel is bit for bit what the pair step gives. `coords` is uA uB vA vB | uC uD vC vD.
@@ -172,14 +178,25 @@ __attribute__((target("avx2"))) inline void LandQuadAvx2(std::uint32_t* dst, con
   const __m256i wyTop = _mm256_sub_epi16(w256, wyBottom);
   __m256i p = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(upper, wyTop), _mm256_mullo_epi16(lower, wyBottom)), 8);
   if (scale != 256) p = _mm256_srli_epi16(_mm256_mullo_epi16(p, _mm256_set1_epi16(static_cast<short>(scale))), 8);
+  // Every tap opaque (most of a sixth's inside): each sample's alpha is the blit's own, so what
+  // shows through is one fraction of what was there, and nothing when the blit is opaque.
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_and_si256(up, low), alphaBits), alphaBits)) == -1) {
+    if (scale == 256) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), SideBySideAvx2(_mm256_packus_epi16(p, zero)));
+      return;
+    }
+    const auto shown = static_cast<short>(256 - ((255 * scale) >> 8));
+    const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m256i under = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(was), _mm256_set1_epi16(shown)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), SideBySideAvx2(_mm256_packus_epi16(_mm256_add_epi16(p, under), zero)));
+    return;
+  }
   const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
   const __m256i under = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(old), _mm256_sub_epi16(w256, alpha)), 8);
-  // Each half packs its two pixels into its low eight bytes; the two halves' are put side by side.
   const __m256i landed = _mm256_packus_epi16(_mm256_add_epi16(p, under), zero);
   const __m256i keep = _mm256_packs_epi16(_mm256_cmpeq_epi16(alpha, zero), zero);
-  const __m128i landed4 = _mm_or_si128(_mm256_castsi256_si128(_mm256_permute4x64_epi64(landed, _MM_SHUFFLE(3, 1, 2, 0))),
-                                       _mm_set1_epi32(static_cast<int>(OPAQUE)));
+  const __m128i landed4 = SideBySideAvx2(landed);
   const __m128i keep4 = _mm256_castsi256_si128(_mm256_permute4x64_epi64(keep, _MM_SHUFFLE(3, 1, 2, 0)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(keep4, old), _mm_andnot_si128(keep4, landed4)));
 }
