@@ -70,6 +70,9 @@ void DrawOp::DrawOn(SoftwareCanvas& canvas) const {
     case Kind::Blit:
       canvas.Blit(*bitmap, x, y, alpha);
       break;
+    case Kind::BlitCoverage:
+      canvas.BlitCoverage(*coverage, x, y, alpha);
+      break;
     case Kind::BlitScaled:
       canvas.BlitScaled(*bitmap, rect, alpha);
       break;

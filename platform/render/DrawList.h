@@ -15,7 +15,7 @@
 namespace sixths {
 
 struct DrawOp {
-  enum class Kind : std::uint8_t { Fill, Gradient, Blit, BlitScaled, BlitRotated };
+  enum class Kind : std::uint8_t { Fill, Gradient, Blit, BlitScaled, BlitRotated, BlitCoverage };
   Kind kind = Kind::Fill;
   std::uint8_t alpha = 255;
   // The canvas clip the operation was drawn under, and the pixels it may touch inside it.
@@ -28,8 +28,10 @@ struct DrawOp {
   Rgba second{};
   // Valid until the caches are trimmed, which happens between frames; compared by its serial.
   const SpanBitmap* bitmap = nullptr;
+  // BlitCoverage's bitmap instead, with the same lifetime.
+  const CoverageBitmap* coverage = nullptr;
   std::uint64_t bitmapSerial = 0;
-  // Blit: the bitmap's top-left pixel.
+  // Blit and BlitCoverage: the bitmap's top-left pixel.
   int x = 0;
   int y = 0;
   // BlitRotated.

@@ -262,6 +262,30 @@ bool HasAvx2() {
 }
 #endif
 
+#if defined(__SSE2__)
+// Over(shades[cover[k]], dst[k]) for four pixels, in 16-bit lanes with Over's arithmetic (as
+// BlendRow); a pixel of no coverage keeps what was there.
+inline void CoverageOverSse2(std::uint32_t* dst, const std::uint8_t* cover, const std::uint32_t* shades) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(256);
+  const __m128i s = _mm_set_epi32(static_cast<int>(shades[cover[3]]), static_cast<int>(shades[cover[2]]),
+                                  static_cast<int>(shades[cover[1]]), static_cast<int>(shades[cover[0]]));
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+  auto over = [&](__m128i src, __m128i d) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_add_epi16(src, _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), 8));
+  };
+  const __m128i low = over(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(old, zero));
+  const __m128i high = over(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(old, zero));
+  const __m128i landed = _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int>(OPAQUE)));
+  std::uint32_t four;
+  std::memcpy(&four, cover, sizeof four);
+  const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(four));
+  const __m128i keep = _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, landed)));
+}
+#endif
+
 // Premultiplied source pixels, each scaled by scale / 256 (256: as they are), over the row.
 void BlendRow(std::uint32_t* dst, const std::uint32_t* src, int count, std::uint32_t scale) {
   int i = 0;
@@ -438,6 +462,57 @@ void SoftwareCanvas::Blit(const SpanBitmap& bitmap, int x, int y, std::uint8_t a
       } else {
         BlendRow(dst + from, s, to - from, alpha == 255 ? 256u : scale);
       }
+    }
+  }
+}
+
+void SoftwareCanvas::BlitCoverage(const CoverageBitmap& bitmap, int x, int y, std::uint8_t alpha) {
+  if (pixels_ == nullptr || alpha == 0 || bitmap.IsEmpty()) return;
+  const int firstRow = std::max(0, clip_.top - y);
+  const int lastRow = std::min(bitmap.Height(), clip_.bottom - y);
+  const int from = std::max(x, clip_.left);
+  const int to = std::min(x + bitmap.Width(), clip_.right);
+  if (firstRow >= lastRow || from >= to) return;
+  const Rgba c = bitmap.Colour();
+  // Key 0 is never a colour's: its top byte is the opacity, which is not 0 here.
+  const std::uint32_t key = static_cast<std::uint32_t>(alpha) << 24 | static_cast<std::uint32_t>(c.r) << 16 |
+                            static_cast<std::uint32_t>(c.g) << 8 | c.b;
+  if (key != shadesKey_) {
+    // The premultiplied pixel of each coverage as a tinted bitmap stores it, scaled as Blit scales it.
+    const std::uint32_t scale = static_cast<std::uint32_t>(alpha) + 1;
+    for (std::uint32_t a = 0; a < 256; ++a) {
+      const std::uint32_t p = a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | (c.b * a / 255);
+      shades_[a] = alpha == 255 ? p : Scale(p, scale);
+    }
+    shadesKey_ = key;
+  }
+  const std::uint32_t* const shades = shades_.data();
+  const std::uint32_t solid = shades[255];
+  const int count = to - from;
+  for (int row = firstRow; row < lastRow; ++row) {
+    std::uint32_t* dst = pixels_ + static_cast<std::ptrdiff_t>(y + row) * pitch_ + from;
+    const std::uint8_t* cover = bitmap.Row(row) + (from - x);
+    int i = 0;
+    // Eight pixels at a time: most of a text's box is empty, much of the rest fully covered.
+    for (; i + 8 <= count; i += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, cover + i, sizeof eight);
+      if (eight == 0) continue;
+      if (eight == ~std::uint64_t{0} && alpha == 255) {
+        std::fill_n(dst + i, 8, solid);
+        continue;
+      }
+#if defined(__SSE2__)
+      CoverageOverSse2(dst + i, cover + i, shades);
+      CoverageOverSse2(dst + i + 4, cover + i + 4, shades);
+#else
+      for (int k = i; k < i + 8; ++k) {
+        if (cover[k] != 0) dst[k] = Over(shades[cover[k]], dst[k]);
+      }
+#endif
+    }
+    for (; i < count; ++i) {
+      if (cover[i] != 0) dst[i] = Over(shades[cover[i]], dst[i]);
     }
   }
 }

@@ -3,10 +3,12 @@
 // at the window's own surface, so nothing is copied before the frame is shown.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "platform/graphics/Rgba.h"
+#include "platform/render/CoverageBitmap.h"
 #include "platform/render/PixelGeometry.h"
 #include "platform/render/SpanBitmap.h"
 
@@ -40,6 +42,8 @@ class SoftwareCanvas {
   void FillVeils(const Rgba* veils, int count);
   // The bitmap with its top-left pixel at (x, y), its opacity scaled by alpha.
   void Blit(const SpanBitmap& bitmap, int x, int y, std::uint8_t alpha);
+  // The same for a one-colour bitmap: the pixels Blit draws for that bitmap's premultiplied pixels.
+  void BlitCoverage(const CoverageBitmap& bitmap, int x, int y, std::uint8_t alpha);
   // The bitmap stretched onto the rectangle (nearest pixel), for pictures caught mid-animation.
   void BlitScaled(const SpanBitmap& bitmap, const PixelRect& destination, std::uint8_t alpha);
   // The bitmap turned counter-clockwise by degrees about `pivot` (a point in bitmap pixels), which
@@ -70,6 +74,9 @@ class SoftwareCanvas {
   // the columns holding anything, and the same over the rows near it.
   std::vector<int> reach_;
   std::uint64_t reachSerial_ = 0;
+  // BlitCoverage's premultiplied colour at each coverage, at the opacity it was last asked for.
+  std::array<std::uint32_t, 256> shades_{};
+  std::uint32_t shadesKey_ = 0;
 };
 
 }  // namespace sixths

@@ -18,6 +18,8 @@ constexpr std::size_t PACK_WHEN_AT_MOST_PERCENT = 50;
 
 }  // namespace
 
+std::uint64_t NewBitmapSerial() { return lastSerial.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 SpanBitmap SpanBitmap::FromStraight(const RasterImage& image, Rgba tint) {
   return FromRows(image, tint, [&image](int y, std::uint32_t* row) {
     std::copy_n(image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width),
@@ -32,7 +34,7 @@ SpanBitmap SpanBitmap::FromRows(const RasterImage& placement, Rgba tint,
   out.height_ = placement.height;
   out.left_ = placement.left;
   out.top_ = placement.top;
-  out.serial_ = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+  out.serial_ = NewBitmapSerial();
   const std::size_t width = static_cast<std::size_t>(std::max(placement.width, 0));
   const std::size_t area = width * static_cast<std::size_t>(std::max(placement.height, 0));
   std::vector<std::uint32_t> row(width);

@@ -15,6 +15,9 @@
 
 namespace sixths {
 
+// A number no bitmap made before in this process had.
+[[nodiscard]] std::uint64_t NewBitmapSerial();
+
 class SpanBitmap {
  public:
   struct Run {

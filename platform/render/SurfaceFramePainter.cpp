@@ -205,16 +205,16 @@ void SurfaceFramePainter::DrawText(const TextDraw& text) {
   const int wrap = scaled.wrap ? std::max(1, static_cast<int>(scaled.box.width)) : 0;
   const Rgba colour{text.color.r, text.color.g, text.color.b, 255};
   const int size = TextFitter::FitSize(scaled, [&](int s) {
-    const SpanBitmap* b = texts_.Get(scaled.text, s, scaled.weight, wrap, colour, frame_);
+    const CoverageBitmap* b = texts_.Get(scaled.text, s, scaled.weight, wrap, colour, frame_);
     return b ? PixelSize{b->Width(), b->Height()} : PixelSize{};
   });
-  const SpanBitmap* bitmap = texts_.Get(scaled.text, size, scaled.weight, wrap, colour, frame_);
+  const CoverageBitmap* bitmap = texts_.Get(scaled.text, size, scaled.weight, wrap, colour, frame_);
   if (bitmap == nullptr) return;
   const PixelRect placed = TextFitter::Place(scaled, PixelSize{bitmap->Width(), bitmap->Height()});
   DrawOp op;
-  op.kind = DrawOp::Kind::Blit;
+  op.kind = DrawOp::Kind::BlitCoverage;
   op.alpha = text.color.a;
-  op.bitmap = bitmap;
+  op.coverage = bitmap;
   op.bitmapSerial = bitmap->Serial();
   op.x = static_cast<int>(std::lround(placed.x));
   op.y = static_cast<int>(std::lround(placed.y));

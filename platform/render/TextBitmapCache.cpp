@@ -13,7 +13,7 @@ std::size_t TextBitmapCache::KeyHash::operator()(const Key& key) const {
   return h;
 }
 
-const SpanBitmap* TextBitmapCache::Get(std::string_view text, int pixelSize, FontWeight weight, int wrapWidth, Rgba color,
+const CoverageBitmap* TextBitmapCache::Get(std::string_view text, int pixelSize, FontWeight weight, int wrapWidth, Rgba color,
                                        long long frame) {
   if (text.empty() || pixelSize <= 0) return nullptr;
   Key key{std::string(text), pixelSize, weight, wrapWidth,
@@ -23,7 +23,7 @@ const SpanBitmap* TextBitmapCache::Get(std::string_view text, int pixelSize, Fon
     return it->second.bitmap.IsEmpty() ? nullptr : &it->second.bitmap;
   }
   Entry entry;
-  entry.bitmap = SpanBitmap::FromStraight(fonts_.Render(text, pixelSize, weight, wrapWidth), Rgba{color.r, color.g, color.b, 255});
+  entry.bitmap = CoverageBitmap::FromStraight(fonts_.Render(text, pixelSize, weight, wrapWidth), color);
   entry.lastUsed = frame;
   auto [it, inserted] = entries_.emplace(std::move(key), std::move(entry));
   (void)inserted;

@@ -1,4 +1,4 @@
-// Span bitmaps of rendered strings for the software drawing path, one per string, size, weight, wrap
+// Coverage bitmaps of rendered strings for the software drawing path, one per string, size, weight, wrap
 // width and colour; the fonts come from the shared FontLibrary.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include "platform/render/DrawCommands.h"
 #include "platform/render/FontLibrary.h"
-#include "platform/render/SpanBitmap.h"
+#include "platform/render/CoverageBitmap.h"
 
 namespace sixths {
 
@@ -19,7 +19,7 @@ class TextBitmapCache {
   explicit TextBitmapCache(FontLibrary& fonts) : fonts_(fonts) {}
 
   // Null for empty text or a font that failed.
-  const SpanBitmap* Get(std::string_view text, int pixelSize, FontWeight weight, int wrapWidth, Rgba color, long long frame);
+  const CoverageBitmap* Get(std::string_view text, int pixelSize, FontWeight weight, int wrapWidth, Rgba color, long long frame);
   void Trim(long long frame);
 
  private:
@@ -35,7 +35,7 @@ class TextBitmapCache {
     std::size_t operator()(const Key& key) const;
   };
   struct Entry {
-    SpanBitmap bitmap;
+    CoverageBitmap bitmap;
     long long lastUsed = 0;
   };
 

@@ -172,6 +172,62 @@ TEST(SoftwareCanvasTest, APictureThatTurnsDensePartWayKeepsEveryPixel) {
   }
 }
 
+// A text kept as coverage and a colour draws exactly the pixels of the same text kept as tinted
+// premultiplied pixels: opaque and faded, clipped on any column, in more than one colour in turn.
+TEST(SoftwareCanvasTest, ACoverageBitmapBlitsThePixelsOfItsPremultipliedBitmap) {
+  constexpr int W = 77, H = 23, SIZE = 96;
+  RasterImage image;
+  image.width = W;
+  image.height = H;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      // Empty stretches, fully covered ones long enough to be kept as a fill, and every partial value.
+      std::uint32_t a = static_cast<std::uint32_t>(x * 29 + y * 53) % 256;
+      if (x % 19 < 5) a = 0;
+      if (y % 5 == 1 && x >= 6 && x < 45) a = 255;
+      if (y % 5 == 3 && x % 19 >= 9) a = 255;
+      image.pixels.push_back(a << 24 | 0xFFFFFFu);
+    }
+  }
+  struct Case {
+    const char* name;
+    Rgba colour;
+    std::uint8_t alpha;
+    PixelBox clip;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"opaque", Rgba::FromHex(0xF2E6C8), 255, {0, 0, SIZE, SIZE}, 5, 7},
+      {"faded", Rgba::FromHex(0xF2E6C8), 102, {0, 0, SIZE, SIZE}, 5, 7},
+      {"another colour, faded", Rgba::FromHex(0x1B2A3C), 230, {0, 0, SIZE, SIZE}, 11, 2},
+      {"clipped on odd columns and rows", Rgba::FromHex(0x1B2A3C), 255, {13, 9, 61, 22}, 4, 3},
+      {"faded, hanging over the frame's corner", Rgba::FromHex(0x40C080), 77, {0, 0, SIZE, SIZE}, -9, -5},
+      {"over the frame's far edges", Rgba::FromHex(0x40C080), 255, {0, 0, SIZE, SIZE}, SIZE - 30, SIZE - 10},
+  };
+  SoftwareCanvas coverageCanvas;  // one canvas throughout, as a frame's texts share one
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> expected(SIZE * SIZE);
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    std::vector<std::uint32_t> drawn = expected;
+    SoftwareCanvas canvas;
+    canvas.SetTarget(expected.data(), SIZE, SIZE, SIZE);
+    canvas.SetClip(c.clip);
+    canvas.Blit(SpanBitmap::FromStraight(image, c.colour), c.x, c.y, c.alpha);
+    const CoverageBitmap coverage = CoverageBitmap::FromStraight(image, c.colour);
+    EXPECT_EQ(coverage.Bytes(), static_cast<std::size_t>(W * H));
+    coverageCanvas.SetTarget(drawn.data(), SIZE, SIZE, SIZE);
+    coverageCanvas.SetClip(c.clip);
+    coverageCanvas.BlitCoverage(coverage, c.x, c.y, c.alpha);
+    for (int i = 0; i < SIZE * SIZE; ++i) {
+      ASSERT_EQ(drawn[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)]) << i % SIZE << "," << i / SIZE;
+    }
+  }
+  RasterImage blank = image;
+  std::fill(blank.pixels.begin(), blank.pixels.end(), 0x00FFFFFFu);
+  EXPECT_TRUE(CoverageBitmap::FromStraight(blank, Rgba::FromHex(0x102030)).IsEmpty());
+}
+
 TEST(SoftwareCanvasTest, ATurnedBlitGivesThePixelsOfTheWholeBlitUnderAnyClip) {
   RasterImage image;
   image.width = 23;
