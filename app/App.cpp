@@ -146,7 +146,8 @@ int App::Run() {
     });
   }
 
-  auto network = NetworkServices::Start(settings.Value(), std::filesystem::absolute(settingsFile).parent_path());
+  auto network = NetworkServices::Start(settings.Value(), std::filesystem::absolute(settingsFile).parent_path(),
+                                       options_.embeddedServer);
   if (!network) {
     PlayerPrefs::UseStore(nullptr);
     return Fail(network.ErrorMessage());

@@ -1,6 +1,7 @@
 #include "app/NetworkServices.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
@@ -46,7 +47,8 @@ std::filesystem::path Resolve(const std::filesystem::path& folder, const std::st
 }  // namespace
 
 Result<std::unique_ptr<NetworkServices>> NetworkServices::Start(const Settings& settings,
-                                                                const std::filesystem::path& settingsFolder) {
+                                                                const std::filesystem::path& settingsFolder,
+                                                                EmbeddedServerHost* host) {
   std::unique_ptr<NetworkServices> services(new NetworkServices());
 
   // The device's network as the kit sees it.
@@ -59,12 +61,12 @@ Result<std::unique_ptr<NetworkServices>> NetworkServices::Start(const Settings& 
   // The servers: the addresses set, the embedded server for those left empty.
   const ServersSection& servers = settings.servers;
   if (servers.embedded.enabled) {
-    if (auto started = services->StartEmbedded(servers.embedded, settingsFolder); !started) {
+    if (auto started = services->StartEmbedded(servers.embedded, settingsFolder, host); !started) {
       return Error{started.ErrorMessage()};
     }
   }
-  const std::string base = services->server_ ? fmt::format("http://{}:{}", DevServer::LOOPBACK, services->server_->Port())
-                                             : std::string();
+  const DevServer* server = services->sharedServer_ != nullptr ? services->sharedServer_ : services->server_.get();
+  const std::string base = server != nullptr ? fmt::format("http://{}:{}", DevServer::LOOPBACK, server->Port()) : std::string();
   const auto pick = [&base](const std::string& set, const std::string& path) {
     return !set.empty() ? set : base.empty() ? std::string() : base + path;
   };
@@ -95,41 +97,62 @@ Result<std::unique_ptr<NetworkServices>> NetworkServices::Start(const Settings& 
   return services;
 }
 
-Result<void> NetworkServices::StartEmbedded(const EmbeddedServerRecord& record,
-                                            const std::filesystem::path& settingsFolder) {
-  server_ = std::make_unique<DevServer>();
-  std::map<std::string, std::string> remote;
+Result<EmbeddedDocuments> EmbeddedDocuments::Read(const EmbeddedServerRecord& record,
+                                                  const std::filesystem::path& settingsFolder) {
+  EmbeddedDocuments documents;
   if (!record.remoteConfigTemplate.empty()) {
     const auto path = Resolve(settingsFolder, record.remoteConfigTemplate);
     auto text = ReadFile(path);
     if (!text) return Error{"servers.embedded.remoteConfigTemplate: " + text.ErrorMessage()};
     auto values = RemoteConfigTemplate::Resolve(text.Value(), {record.conditions.begin(), record.conditions.end()});
     if (!values) return Error{fmt::format("servers.embedded.remoteConfigTemplate: {}: {}", path.string(), values.ErrorMessage())};
-    remote = std::move(values).Value();
+    documents.remoteConfig = std::move(values).Value();
   } else if (!record.remoteConfigFile.empty()) {
     const auto path = Resolve(settingsFolder, record.remoteConfigFile);
     auto text = ReadFile(path);
     if (!text) return Error{"servers.embedded.remoteConfigFile: " + text.ErrorMessage()};
     auto values = RemoteConfigTemplate::ParseMap(text.Value());
     if (!values) return Error{fmt::format("servers.embedded.remoteConfigFile: {}: {}", path.string(), values.ErrorMessage())};
-    remote = std::move(values).Value();
-  }
-  for (const auto& [key, value] : record.remoteConfigOverrides) remote[key] = value;
-  if (!remote.empty() || !record.remoteConfigTemplate.empty() || !record.remoteConfigFile.empty()) {
-    server_->SetRemoteConfig(std::move(remote));
+    documents.remoteConfig = std::move(values).Value();
   }
   if (!record.consentFile.empty()) {
     auto text = ReadFile(Resolve(settingsFolder, record.consentFile));
     if (!text) return Error{"servers.embedded.consentFile: " + text.ErrorMessage()};
-    server_->SetConsentText(std::move(text).Value());
+    documents.consentText = std::move(text).Value();
   }
-  server_->SetValidUser(record.validUser);
+  return documents;
+}
+
+void EmbeddedDocuments::ServeOn(DevServer& server, const EmbeddedServerRecord& record) const {
+  // Every document and reply is set, not only those the record changes: a server kept from an
+  // earlier run must not serve that run's.
+  std::map<std::string, std::string> remote = remoteConfig;
+  for (const auto& [key, value] : record.remoteConfigOverrides) remote[key] = value;
+  server.SetRemoteConfig(std::move(remote));
+  server.SetConsentText(consentText ? *consentText : DevServer::DefaultConsentText());
+  server.SetValidUser(record.validUser);
+  for (const DevRoute route : ALL_DEV_ROUTES) server.ResetReply(route);
   if (!record.validUserBody.empty() || record.validUserDelaySeconds > 0.f) {
     DevReply reply;
     if (!record.validUserBody.empty()) reply.body = record.validUserBody;
     reply.delay = std::chrono::milliseconds(static_cast<long>(record.validUserDelaySeconds * 1000.f));
-    server_->SetReply(DevRoute::ValidUser, std::move(reply));
+    server.SetReply(DevRoute::ValidUser, std::move(reply));
   }
+}
+
+Result<void> NetworkServices::StartEmbedded(const EmbeddedServerRecord& record, const std::filesystem::path& settingsFolder,
+                                            EmbeddedServerHost* host) {
+  if (host != nullptr && !record.down) {
+    auto served = host->Serve(record, settingsFolder);
+    if (!served) return Error{served.ErrorMessage()};
+    sharedServer_ = served.Value();
+    announcement_ = fmt::format("Servers: the embedded server listens at {}", sharedServer_->BaseUrl());
+    return {};
+  }
+  auto documents = EmbeddedDocuments::Read(record, settingsFolder);
+  if (!documents) return Error{documents.ErrorMessage()};
+  server_ = std::make_unique<DevServer>();
+  documents.Value().ServeOn(*server_, record);
   const auto port = server_->Start(record.port);
   if (!port) return Error{"servers.embedded: " + port.ErrorMessage()};
   if (record.down) {
@@ -140,6 +163,42 @@ Result<void> NetworkServices::StartEmbedded(const EmbeddedServerRecord& record,
     announcement_ = fmt::format("Servers: the embedded server listens at {}", server_->BaseUrl());
   }
   return {};
+}
+
+EmbeddedServerHost::~EmbeddedServerHost() {
+  // A forked child holds a copy of the server without its threads: only the process that started it
+  // stops it.
+  if (server_ && owner_ != ::getpid()) (void)server_.release();
+}
+
+Result<DevServer*> EmbeddedServerHost::Serve(const EmbeddedServerRecord& record, const std::filesystem::path& settingsFolder) {
+  if (server_ && owner_ != ::getpid()) (void)server_.release();
+  // The files are read again only when the record names others (or the same ones elsewhere).
+  std::string readFor = fmt::format("{}\n{}\n{}\n{}", settingsFolder.string(), record.remoteConfigTemplate,
+                                    record.remoteConfigFile, record.consentFile);
+  for (const std::string& condition : record.conditions) readFor += "\n" + condition;
+  if (!documents_ || readFor != readFor_) {
+    auto documents = EmbeddedDocuments::Read(record, settingsFolder);
+    if (!documents) return Error{documents.ErrorMessage()};
+    documents_ = std::move(documents).Value();
+    readFor_ = std::move(readFor);
+  }
+  if (server_ && (!server_->IsRunning() || record.port != port_)) server_.reset();
+  if (!server_) {
+    server_ = std::make_unique<DevServer>();
+    owner_ = ::getpid();
+    port_ = record.port;
+  }
+  server_->ClearRequests();
+  documents_->ServeOn(*server_, record);
+  if (!server_->IsRunning()) {
+    const auto port = server_->Start(record.port);
+    if (!port) {
+      server_.reset();
+      return Error{"servers.embedded: " + port.ErrorMessage()};
+    }
+  }
+  return server_.get();
 }
 
 void NetworkServices::AttachToFrameLoop(bool manualClock, bool waitForAnswers) {

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/Settings.h"
 #include "platform/engine/Result.h"
@@ -17,12 +20,52 @@ namespace sixths {
 
 class SdkWorker;
 
+// What the embedded server serves from the files an embedded-server record names (the remote
+// configuration before the record's overrides, the consent text), read once and served by any server.
+struct EmbeddedDocuments {
+  std::map<std::string, std::string> remoteConfig;
+  // Absent: the server's own sample.
+  std::optional<std::string> consentText;
+
+  // Fails when a file is unreadable or malformed, naming the setting and the file.
+  [[nodiscard]] static Result<EmbeddedDocuments> Read(const EmbeddedServerRecord& record,
+                                                      const std::filesystem::path& settingsFolder);
+  // Sets every document and reply of `server` to what these and the record say.
+  void ServeOn(DevServer& server, const EmbeddedServerRecord& record) const;
+};
+
+// An embedded server kept running from one run to the next in one process (the simulator's sessions,
+// one after another): started by the first run that asks for it and never stopped by a run; each run
+// sets its documents and replies again, and the files are read again only when a record names others.
+// A record that wants the server down is not served from here. Main thread only.
+class EmbeddedServerHost {
+ public:
+  EmbeddedServerHost() = default;
+  ~EmbeddedServerHost();
+  EmbeddedServerHost(const EmbeddedServerHost&) = delete;
+  EmbeddedServerHost& operator=(const EmbeddedServerHost&) = delete;
+
+  // The running server, serving what `record` says; fails as a start of a server of its own would.
+  [[nodiscard]] Result<DevServer*> Serve(const EmbeddedServerRecord& record, const std::filesystem::path& settingsFolder);
+
+ private:
+  std::unique_ptr<DevServer> server_;
+  // The process that started the server: a forked child has the object but not its threads.
+  int owner_ = 0;
+  int port_ = 0;
+  std::optional<EmbeddedDocuments> documents_;
+  // The folder and file names the documents were read for.
+  std::string readFor_;
+};
+
 class NetworkServices {
  public:
   // Files named by the settings are looked for relative to `settingsFolder`. Fails when the embedded
-  // server cannot listen or a file it should serve is unreadable or malformed.
+  // server cannot listen or a file it should serve is unreadable or malformed. With a host, the
+  // embedded server is the host's, which outlives these services; without, they own one.
   [[nodiscard]] static Result<std::unique_ptr<NetworkServices>> Start(const Settings& settings,
-                                                                      const std::filesystem::path& settingsFolder);
+                                                                      const std::filesystem::path& settingsFolder,
+                                                                      EmbeddedServerHost* host = nullptr);
   ~NetworkServices();
   NetworkServices(const NetworkServices&) = delete;
   NetworkServices& operator=(const NetworkServices&) = delete;
@@ -44,14 +87,20 @@ class NetworkServices {
 
   [[nodiscard]] HttpClient& client() { return *client_; }
   // The embedded server, or nullptr when disabled or down.
-  [[nodiscard]] DevServer* embedded() { return server_ && server_->IsRunning() ? server_.get() : nullptr; }
+  [[nodiscard]] DevServer* embedded() {
+    if (sharedServer_ != nullptr) return sharedServer_;
+    return server_ && server_->IsRunning() ? server_.get() : nullptr;
+  }
   [[nodiscard]] const ServerAddresses& addresses() const { return addresses_; }
 
  private:
   NetworkServices() = default;
-  Result<void> StartEmbedded(const EmbeddedServerRecord& record, const std::filesystem::path& settingsFolder);
+  Result<void> StartEmbedded(const EmbeddedServerRecord& record, const std::filesystem::path& settingsFolder,
+                             EmbeddedServerHost* host);
 
   std::unique_ptr<DevServer> server_;
+  // The host's server, when one serves these services.
+  DevServer* sharedServer_ = nullptr;
   std::unique_ptr<HttpClient> client_;
   std::shared_ptr<SdkWorker> firebaseWorker_;
   ServerAddresses addresses_;

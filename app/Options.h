@@ -15,6 +15,7 @@
 
 namespace sixths {
 
+class EmbeddedServerHost;
 class Settings;
 
 // `sixths prefs list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY`.
@@ -65,6 +66,9 @@ struct Options {
   // handed back, open and loaded, installed instead of opening the file again; the run hands its
   // store back here at its end. Null (the default): the file is opened and closed by the run.
   std::unique_ptr<PrefsStore>* keptPrefs = nullptr;
+  // A simulated player's run: the embedded server (when the settings want one up) is this host's,
+  // kept running from one session to the next, instead of one started and stopped by the run.
+  EmbeddedServerHost* embeddedServer = nullptr;
   // `sixths simulate ARGS...`: the arguments after "simulate", handed unread to the simulator binary.
   std::optional<std::vector<std::string>> simulate;
 };

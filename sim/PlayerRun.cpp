@@ -19,6 +19,7 @@
 
 #include "app/App.h"
 #include "app/GameScene.h"
+#include "app/NetworkServices.h"
 #include "app/Settings.h"
 #include "kit/consent/VpnCheckerController.h"
 #include "platform/engine/DateTime.h"
@@ -96,6 +97,14 @@ const ReadSettings& SettingsOnce(const std::filesystem::path& file) {
   if (loaded) entry.settings = std::make_shared<const Settings>(std::move(loaded).Value());
   entry.errorLines = std::move(lines->lines);
   return read.emplace(file, std::move(entry)).first->second;
+}
+
+// One embedded server for every session a worker process plays, started by the first: its set-up
+// and its threads' start and stop were a share of every session's start and quit. Each session
+// still sets all it serves from its own settings.
+EmbeddedServerHost& SharedServer() {
+  static EmbeddedServerHost host;
+  return host;
 }
 
 // The date seen by the game and every thread of the kit: the session's start plus the engine clock,
@@ -236,6 +245,7 @@ PlayerRecord RunPlayer(const PlayerRunInput& in, PlayerRunDetail* detail) {
       options.prefsToItself = true;
       options.settings = played.settings;
       options.keptPrefs = &keptPrefs;
+      options.embeddedServer = &SharedServer();
       options.seconds = session.seconds + SESSION_OVERRUN_SECONDS;
       // The game's and the ad network's streams for this session, from the player's seed.
       options.seed = static_cast<std::uint32_t>(PlayerSeed(record.seed, sessionNumber));

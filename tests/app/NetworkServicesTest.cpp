@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "SixthsProcess.h"
@@ -25,11 +27,13 @@ class NetworkServicesTest : public ::testing::Test {
   void SetUp() override { Debug::AddSink(log_); }
   void TearDown() override { Debug::RemoveSink(log_); }
 
-  Result<std::unique_ptr<NetworkServices>> StartWith(const nlohmann::json& json) {
+  Result<std::unique_ptr<NetworkServices>> StartWith(const nlohmann::json& json, EmbeddedServerHost* host = nullptr,
+                                                      std::map<std::string, std::string> remoteOverrides = {}) {
     auto settings = Settings::Parse(json.dump(), "settings.json");
     EXPECT_TRUE(settings) << settings.ErrorMessage();
     if (!settings) return Error{settings.ErrorMessage()};
-    return NetworkServices::Start(settings.Value(), CONFIG_DIR);
+    settings.Value().servers.embedded.remoteConfigOverrides = std::move(remoteOverrides);
+    return NetworkServices::Start(settings.Value(), CONFIG_DIR, host);
   }
 
   std::shared_ptr<MemoryLogSink> log_ = std::make_shared<MemoryLogSink>();
@@ -125,6 +129,40 @@ TEST_F(NetworkServicesTest, FilesTheServerCannotServeStopTheStart) {
       EXPECT_NE(services.ErrorMessage().find(row.mentions), std::string::npos) << services.ErrorMessage();
     }
   }
+}
+
+// A hosted server outlives the services of a run, and each run serves its own documents and replies
+// on it, none left from the run before.
+TEST_F(NetworkServicesTest, AHostedServerServesEachRunItsOwnDocuments) {
+  TempDirectory dir;
+  dir.WriteFile("consent.json", R"({"data": []})");
+  EmbeddedServerHost host;
+  auto first = DefaultSettingsJson();
+  first["servers"]["embedded"]["consentFile"] = (dir.Path() / "consent.json").string();
+  first["servers"]["embedded"]["validUserBody"] = "not json";
+  auto services = StartWith(first, &host, {{"inter_delay", "5"}});
+  ASSERT_TRUE(services) << services.ErrorMessage();
+  const std::string base = services.Value()->embedded()->BaseUrl();
+  const auto consent = [&] { return HttpClient::Fetch(HttpRequest::Get(base + DevServer::CONSENT_PATH_KVR)).body; };
+  const auto remote = [&] { return nlohmann::json::parse(HttpClient::Fetch(HttpRequest::Get(base + DevServer::REMOTE_CONFIG_PATH)).body); };
+  const auto valid = [&] { return HttpClient::Fetch(HttpRequest::Get(base + "/c/s?package=p&gaid=g").Header("vd", "false")).body; };
+  EXPECT_EQ(consent(), R"({"data": []})");
+  EXPECT_EQ(remote()["inter_delay"], "5");
+  EXPECT_EQ(valid(), "not json");
+
+  services.Value().reset();
+  EXPECT_EQ(consent(), R"({"data": []})") << "the server is still up between runs";
+
+  services = StartWith(DefaultSettingsJson(), &host);
+  ASSERT_TRUE(services) << services.ErrorMessage();
+  ASSERT_NE(services.Value()->embedded(), nullptr);
+  EXPECT_EQ(services.Value()->embedded()->BaseUrl(), base);
+  EXPECT_EQ(ServerAddresses::Get().remoteConfig, base + DevServer::REMOTE_CONFIG_PATH);
+  EXPECT_EQ(services.Value()->embedded()->RequestCount(), 0u);
+  EXPECT_EQ(consent(), DevServer::DefaultConsentText());
+  EXPECT_FALSE(remote().contains("inter_delay"));
+  EXPECT_EQ(remote()["is_hint_allowed"], "true");
+  EXPECT_EQ(nlohmann::json::parse(valid())["isValidUser"], true);
 }
 
 TEST_F(NetworkServicesTest, BadNetworkSettingsAreRefused) {
