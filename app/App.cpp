@@ -279,8 +279,13 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
     return options_.seconds && unscaledTime + frameStep / 2 >= *options_.seconds;
   };
   while (!timeIsUp() && !Application::quitRequested() && !QuitSignals::Received()) {
-    // At most a second's frames at a time, so that a signal is still seen promptly.
-    if (skipIdle) Engine::SkipIdleFrames(static_cast<long>(1.0 / frameStep) + 1, endsBefore);
+    if (skipIdle) {
+      // At most a second's frames at a time, so that a signal is still seen promptly; a longer idle
+      // stretch goes on skipping rather than stepping a frame in which nothing is due.
+      const long chunk = static_cast<long>(1.0 / frameStep) + 1;
+      while (Engine::SkipIdleFrames(chunk, endsBefore) == chunk && !QuitSignals::Received()) {
+      }
+    }
     session->RunFrame();
   }
 
