@@ -277,14 +277,31 @@ Routine AdUnit::WaitInitAndLoad(std::weak_ptr<int> life, float stamp) {
   }
   Log("Wait initAndLoad");
   _isWaitForShowing = true;
-  float timer = 0.f;
+  // The frames of the wait may be skipped: each adds its delta to the timer as a step would, and the
+  // unit's state (read between frames) asks for the next frame once it is what the loop waits for,
+  // or the unit is gone.
+  struct Wait {
+    AdUnit* unit;
+    std::weak_ptr<int> life;
+    float timer = 0.f;
+    bool forLoad = false;
+  } wait{this, life};
+  const auto count = [](void* w) { static_cast<Wait*>(w)->timer += Time::deltaTime(); };
+  const auto ready = [](const void* w) {
+    const Wait& self = *static_cast<const Wait*>(w);
+    if (self.life.expired()) return true;
+    return self.forLoad ? self.unit->loadStatus() == LoadStatus::loaded : self.unit->_isInitialized;
+  };
+  float& timer = wait.timer;
+  const auto next = [&] { return NextSteppedFrame{Time::timeAsDouble() + (_TIME_TO_WAIT - timer), count, &wait, ready}; };
   while (!_isInitialized && timer < _TIME_TO_WAIT) {
-    co_await NextFrame{};
+    co_await next();
     if (!life.lock()) co_return;
     timer += Time::deltaTime();
   }
+  wait.forLoad = true;
   while (loadStatus() != LoadStatus::loaded && timer < _TIME_TO_WAIT) {
-    co_await NextFrame{};
+    co_await next();
     if (!life.lock()) co_return;
     timer += Time::deltaTime();
   }

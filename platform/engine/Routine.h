@@ -106,7 +106,7 @@ struct RoutineWait {
     const void* condition;
     std::uint64_t awaited;
   };
-  // Tests `condition` (WaitUntil/WaitWhile).
+  // Tests `condition` (WaitUntil/WaitWhile), or `skippedContext` (NextSteppedFrame's wake test).
   bool (*testCondition)(const void*) = nullptr;
   // NextSteppedFrame: the work of each frame that idle skipping leaves out, and what it works on.
   void (*onSkipped)(void*) = nullptr;
@@ -140,11 +140,14 @@ struct NextFrame {
 // game time `dueAt`, running `onSkipped(context)` in each of them instead of the routine. For a
 // routine whose per-frame step is small and ends at a moment it can tell (a clock counted down by
 // deltaTime): onSkipped does that step, so the values stay bit for bit those of stepping every frame.
-// The moment may come early (a frame stepped early only resumes the routine), never late.
+// The moment may come early (a frame stepped early only resumes the routine), never late. When the
+// routine also looks at other state each frame, `wakeWhen(context)` says, between frames, whether that
+// state calls for the next frame (WaitUntil's rule: it reads state and changes nothing).
 struct NextSteppedFrame {
   double dueAt = FrameDue::NEVER;
   void (*onSkipped)(void*) = nullptr;
   void* context = nullptr;
+  bool (*wakeWhen)(const void*) = nullptr;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) const noexcept {
     RoutineWait::Park(handle, RoutineWait::Kind::SteppedFrame, RoutineWait::NextFrameNumber());
@@ -152,6 +155,7 @@ struct NextSteppedFrame {
     RoutineWait::current->until = dueAt;
     RoutineWait::current->onSkipped = onSkipped;
     RoutineWait::current->skippedContext = context;
+    RoutineWait::current->testCondition = wakeWhen;
   }
   void await_resume() const noexcept {}
 };

@@ -198,6 +198,10 @@ void RoutineScheduler::MergeNextDue(FrameDue& due) {
         due.Merge(FrameDue::AtRealTime(task.wait.until));
         break;
       case WaitKind::SteppedFrame:
+        if (task.wait.testCondition != nullptr && task.wait.testCondition(task.wait.skippedContext)) {
+          due = FrameDue::Now();
+          break;
+        }
         due.Merge(FrameDue::AtGameTime(task.wait.until));
         if (task.wait.onSkipped != nullptr) skippedWork_.push_back(entry);
         break;

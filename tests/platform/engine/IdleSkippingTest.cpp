@@ -49,6 +49,8 @@ class Busy : public Behaviour {
 
  private:
   bool flag_ = false;
+  bool moved_ = false;
+  bool moveSeen_ = false;
   // A condition on state: skipped over until the delayed call sets the flag.
   Routine WaitsForTheFlag() {
     co_await WaitUntil{[this] { return flag_; }};
@@ -61,6 +63,7 @@ class Busy : public Behaviour {
     Tween::Value(0.f, 1.f, 0.2f, [](float v) { tweened = v; }).OnComplete([] { Note("tween done"); });
     // Starts (and reads its start) after its delay, while the first one runs.
     Tween::Move(transform(), Vector3(3.f, 0.f, 0.f), 0.5f).SetDelay(0.15f).SetEase(Ease::Linear).OnComplete([this] {
+      moved_ = true;
       Note(fmt::format("move done at {:.6f}", transform()->position().x));
     });
     co_await Inner();
@@ -75,12 +78,21 @@ class Busy : public Behaviour {
     Note("inner");
   }
   static void CountDown(void*) { countdown -= Time::deltaTime(); }
+  // Asks for the frame after the move's end (set after the routine phase), which nothing else needs.
+  static bool MoveToSee(const void* busy) {
+    const Busy& self = *static_cast<const Busy*>(busy);
+    return self.moved_ && !self.moveSeen_;
+  }
   // Skippable up to the moment it runs out, every skipped frame counting it down as a step would.
   Routine CountsDown() {
     countdown = 1.6f;
     while (countdown > 0.f) {
       CountDown(nullptr);
-      co_await NextSteppedFrame{Time::timeAsDouble() + std::max(countdown, 0.f), &Busy::CountDown, nullptr};
+      if (MoveToSee(this)) {
+        moveSeen_ = true;
+        Note("countdown sees the move done");
+      }
+      co_await NextSteppedFrame{Time::timeAsDouble() + std::max(countdown, 0.f), &Busy::CountDown, this, &Busy::MoveToSee};
     }
     Note(fmt::format("countdown out at {:.9g}", countdown));
   }
@@ -169,6 +181,7 @@ TEST_F(IdleSkippingTest, SkippedRunSeesEveryEventAtTheFrameAndTimeOfAFullySteppe
   ASSERT_GE(stepped.size(), 15u);
   EXPECT_EQ(std::count_if(stepped.begin(), stepped.end(), [](const std::string& n) { return n.starts_with("tick"); }), 7);
   EXPECT_TRUE(stepped.back().starts_with("end, doomed destroyed"));
+  EXPECT_EQ(std::count_if(stepped.begin(), stepped.end(), [](const std::string& n) { return n.starts_with("countdown"); }), 2);
 }
 
 TEST_F(IdleSkippingTest, NothingIsSkippedForWorkThatDoesNotSayWhenItIsDue) {
