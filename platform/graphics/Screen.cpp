@@ -19,11 +19,17 @@ ScreenOrientation Screen::orientation() {
 }
 
 void Screen::SetSize(int width, int height) {
-  width_ = std::max(width, 1);
-  height_ = std::max(height, 1);
+  // Set from the window every frame: the revision moves only when the size does.
+  const int w = std::max(width, 1);
+  const int h = std::max(height, 1);
+  if (w == width_ && h == height_) return;
+  ++sizeRevision_;
+  width_ = w;
+  height_ = h;
 }
 
 void Screen::Reset() {
+  ++sizeRevision_;
   width_ = 1080;
   height_ = 2340;
   dpi_ = DEFAULT_DPI;

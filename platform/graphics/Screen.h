@@ -3,6 +3,8 @@
 // frame (or from the simulated screen, headless); safe-area insets come from settings or --safe-area.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/engine/Rect.h"
 #include "platform/graphics/SafeAreaInsets.h"
 
@@ -36,8 +38,11 @@ class Screen {
   // Unknown returns to the orientation derived from the size.
   static void SetOrientation(ScreenOrientation orientation) { orientation_ = orientation; }
   static void Reset();
+  // Moves on whenever the size may have changed, so that a reader can keep what it worked out from it.
+  [[nodiscard]] static std::uint64_t sizeRevision() { return sizeRevision_; }
 
  private:
+  static inline std::uint64_t sizeRevision_ = 0;
   static inline int width_ = 1080;
   static inline int height_ = 2340;
   static inline float dpi_ = DEFAULT_DPI;

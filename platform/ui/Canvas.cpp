@@ -25,10 +25,17 @@ void Canvas::Awake() {
 }
 
 bool Canvas::NeedsLayout() const {
+  // Asked every frame and between frames; the answer can only change with the screen or a scaler.
+  if (currentAtScreen_ == Screen::sizeRevision() && currentAtScalers_ == CanvasScaler::revision()) return false;
   const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
   const auto* scaler = gameObject()->GetComponent<CanvasScaler>();
   const float scale = scaler != nullptr && scaler->enabled() ? scaler->ComputeScale(screen) : 1.f;
-  return screen != laidOutFor_ || scale != laidOutScale_;
+  const bool needed = screen != laidOutFor_ || scale != laidOutScale_;
+  if (!needed) {
+    currentAtScreen_ = Screen::sizeRevision();
+    currentAtScalers_ = CanvasScaler::revision();
+  }
+  return needed;
 }
 
 void Canvas::Update() {
@@ -47,6 +54,7 @@ void Canvas::Refresh() {
   if (!(scaleFactor_ > 0.f)) scaleFactor_ = 1.f;
   laidOutFor_ = screen;
   laidOutScale_ = scaleFactor_;
+  currentAtScreen_ = ~std::uint64_t{0};
   const Vector2 size = screen / scaleFactor_;
   rect->SetAnchorMin(Vector2::zero());
   rect->SetAnchorMax(Vector2::zero());

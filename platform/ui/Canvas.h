@@ -4,6 +4,8 @@
 // higher on top. The window layer converts pixels with ScreenToCanvas.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Vector2.h"
 
@@ -38,6 +40,9 @@ class Canvas : public Behaviour {
   float scaleFactor_ = 1.f;
   Vector2 laidOutFor_{-1.f, -1.f};
   float laidOutScale_ = -1.f;
+  // The screen's and the scalers' revisions at which NeedsLayout last found the layout current.
+  mutable std::uint64_t currentAtScreen_ = ~std::uint64_t{0};
+  mutable std::uint64_t currentAtScalers_ = ~std::uint64_t{0};
 };
 
 }  // namespace sixths

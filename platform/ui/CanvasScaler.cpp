@@ -16,24 +16,28 @@ const TypeRegistration<CanvasScaler, Behaviour> registration{"CanvasScaler"};
 void CanvasScaler::SetUiScaleMode(ScaleMode mode) {
   uiScaleMode_ = mode;
   computedFor_ = {-1.f, -1.f};
+  ++revision_;
   RefreshCanvas();
 }
 
 void CanvasScaler::SetReferenceResolution(Vector2 resolution) {
   referenceResolution_ = resolution;
   computedFor_ = {-1.f, -1.f};
+  ++revision_;
   RefreshCanvas();
 }
 
 void CanvasScaler::SetMatchWidthOrHeight(float match) {
   matchWidthOrHeight_ = std::clamp(match, 0.f, 1.f);
   computedFor_ = {-1.f, -1.f};
+  ++revision_;
   RefreshCanvas();
 }
 
 void CanvasScaler::SetScaleFactor(float factor) {
   scaleFactor_ = factor > 0.f ? factor : scaleFactor_;
   computedFor_ = {-1.f, -1.f};
+  ++revision_;
   RefreshCanvas();
 }
 

@@ -3,6 +3,8 @@
 // 1 = height). Screen fitting reads and writes these settings; each change re-lays the canvas out.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Vector2.h"
 
@@ -12,8 +14,11 @@ class CanvasScaler : public Behaviour {
  public:
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
-  CanvasScaler() = default;
-  CanvasScaler(const CanvasScaler&) = default;
+  CanvasScaler() { ++revision_; }
+  CanvasScaler(const CanvasScaler& other) : Behaviour(other), uiScaleMode_(other.uiScaleMode_), referenceResolution_(other.referenceResolution_),
+        matchWidthOrHeight_(other.matchWidthOrHeight_), scaleFactor_(other.scaleFactor_) { ++revision_; }
+  CanvasScaler& operator=(const CanvasScaler&) = delete;
+  ~CanvasScaler() override { ++revision_; }
 
   [[nodiscard]] ScaleMode uiScaleMode() const { return uiScaleMode_; }
   void SetUiScaleMode(ScaleMode mode);
@@ -27,10 +32,19 @@ class CanvasScaler : public Behaviour {
 
   // Pixels per canvas unit for a screen of this size.
   [[nodiscard]] float ComputeScale(Vector2 screenPixels) const;
+  // Moves on whenever any scaler is made, changed, enabled, disabled or gone: a canvas that found its
+  // layout current keeps that answer until this or the screen's size moves.
+  [[nodiscard]] static std::uint64_t revision() { return revision_; }
 
  protected:
-  void OnEnable() override { RefreshCanvas(); }
-  void OnDisable() override { RefreshCanvas(); }
+  void OnEnable() override {
+    ++revision_;
+    RefreshCanvas();
+  }
+  void OnDisable() override {
+    ++revision_;
+    RefreshCanvas();
+  }
 
  private:
   void RefreshCanvas();
@@ -42,6 +56,7 @@ class CanvasScaler : public Behaviour {
   // settings change only through the setters, which drop it.
   mutable Vector2 computedFor_{-1.f, -1.f};
   mutable float computedScale_ = 1.f;
+  static inline std::uint64_t revision_ = 0;
 };
 
 }  // namespace sixths
