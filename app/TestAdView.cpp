@@ -58,14 +58,27 @@ void AddPushButton(Transform* parent, const std::string& name, Vector2 position,
   W::AddButton(rect, image, std::move(onClick));
 }
 
-// What the widgets show, as text: they are rebuilt only when this changes (once a second while a
-// countdown runs).
-std::string LookKey(const AdSimulationState& state) {
+// The countdown line of the ad on screen.
+std::string CountdownLine(const AdSimulationState::Fullscreen& ad) {
+  if (ad.format == AdFormat::Rewarded) {
+    return ad.rewardGranted ? std::string("Reward granted") : fmt::format("Reward in {} s", WholeSeconds(ad.rewardInSeconds));
+  }
+  return ad.closeInSeconds > 0.0 ? fmt::format("Close in {} s", WholeSeconds(ad.closeInSeconds)) : "You can close the ad";
+}
+
+// What the widgets show, as text: they are rebuilt only when this changes. The countdown's seconds
+// are left out of it (`withCountdown` false) to tell a change of the countdown line alone, which
+// only that line's text follows, from one that needs the widgets built again.
+std::string LookKey(const AdSimulationState& state, bool withCountdown) {
   std::string key;
   if (state.fullscreen) {
     const auto& ad = *state.fullscreen;
-    key += fmt::format("F{}|{}|{}|{}|{}|{};", static_cast<int>(ad.format), ad.adUnitId, ad.networkName, WholeSeconds(ad.closeInSeconds),
-                       WholeSeconds(ad.rewardInSeconds), ad.rewardGranted);
+    if (withCountdown) {
+      key += fmt::format("F{}|{}|{}|{}|{}|{};", static_cast<int>(ad.format), ad.adUnitId, ad.networkName, WholeSeconds(ad.closeInSeconds),
+                         WholeSeconds(ad.rewardInSeconds), ad.rewardGranted);
+    } else {
+      key += fmt::format("F{}|{}|{}|{};", static_cast<int>(ad.format), ad.adUnitId, ad.networkName, ad.closeInSeconds > 0.0);
+    }
   }
   for (const auto& banner : state.banners) {
     if (banner.visible && banner.loaded) key += fmt::format("B{}|{}|{};", banner.adUnitId, static_cast<int>(banner.position), banner.networkName);
@@ -137,12 +150,23 @@ void TestAdView::Update() {
   fullscreenSeen_ = covered;
   nextCountdownAt_ = NextCountdownChange(state);
   seenBannerUnits_ = BannerUnits();
-  std::string key = LookKey(state);
+  std::string key = LookKey(state, true);
+  std::string shape = LookKey(state, false);
   // A banner is as tall as the overlay that marks its place: the height follows the window's size
   // and density.
-  if (!state.banners.empty()) key += fmt::format("H{:.2f}", seenBannerUnits_);
+  if (!state.banners.empty()) {
+    const std::string height = fmt::format("H{:.2f}", seenBannerUnits_);
+    key += height;
+    shape += height;
+  }
   if (key == shownKey_) return;
   shownKey_ = std::move(key);
+  Text* countdown = countdown_.Get();
+  if (state.fullscreen && countdown != nullptr && shape == shownShape_) {
+    countdown->text = CountdownLine(*state.fullscreen);
+    return;
+  }
+  shownShape_ = std::move(shape);
   Rebuild(state);
 }
 
@@ -185,6 +209,7 @@ void TestAdView::OnDestroy() {
 void TestAdView::Rebuild(const AdSimulationState& state) {
   if (GameObject* old = content_.Get()) Object::DestroyImmediate(old);
   content_ = nullptr;
+  countdown_ = nullptr;
   GameObject* canvas = canvas_.Get();
   if (canvas == nullptr || shownKey_.empty()) return;
   RectTransform* content = W::Stretch("TestAdContent", canvas->transform());
@@ -205,13 +230,7 @@ void TestAdView::BuildFullscreen(const AdSimulationState& state, GameObject* par
   W::AddFittedLine(card, "Title", {0.f, 420.f}, {inner, 120.f}, "Test ad", 96.f, GameArt::GOLD, FontStyle::Bold);
   W::AddFittedLine(card, "Format", {0.f, 290.f}, {inner, 80.f}, fmt::format("{} · {}", Title(ad.format), ad.networkName), 54.f, GameArt::TEXT);
   W::AddFittedLine(card, "Unit", {0.f, 200.f}, {inner, 64.f}, ad.adUnitId, 44.f, GameArt::TEXT_MUTED);
-  std::string countdown;
-  if (ad.format == AdFormat::Rewarded) {
-    countdown = ad.rewardGranted ? fmt::format("Reward granted") : fmt::format("Reward in {} s", WholeSeconds(ad.rewardInSeconds));
-  } else {
-    countdown = ad.closeInSeconds > 0.0 ? fmt::format("Close in {} s", WholeSeconds(ad.closeInSeconds)) : "You can close the ad";
-  }
-  W::AddFittedLine(card, "Countdown", {0.f, 40.f}, {inner, 110.f}, countdown, 72.f, GameArt::ACCENT, FontStyle::Bold);
+  countdown_ = W::AddFittedLine(card, "Countdown", {0.f, 40.f}, {inner, 110.f}, CountdownLine(ad), 72.f, GameArt::ACCENT, FontStyle::Bold);
   AddPushButton(card, "AdClick", {0.f, -170.f}, {inner, BUTTON_HEIGHT}, "Learn more", false, [] {
     if (auto sdk = Sdk()) sdk->UserClick();
   });

@@ -20,6 +20,7 @@ namespace sixths {
 
 class DesktopMediationSdk;
 class GameObject;
+class Text;
 struct AdSimulationState;
 
 class TestAdView : public Behaviour {
@@ -61,7 +62,9 @@ class TestAdView : public Behaviour {
   std::optional<PendingShow> pendingShow_;
   Ref<GameObject> canvas_;
   Ref<GameObject> content_;
+  Ref<Text> countdown_;
   std::string shownKey_;
+  std::string shownShape_;
   bool pausedForAd_ = false;
   // What the last look saw; the look stands while none of it changes.
   [[nodiscard]] bool LookStands(const DesktopMediationSdk& sdk) const;
