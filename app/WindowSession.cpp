@@ -11,6 +11,7 @@
 #include "platform/render/NullAudioBackend.h"
 #include "platform/render/NullRenderBackend.h"
 #include "platform/render/SdlAudioBackend.h"
+#include "platform/render/SoundSynth.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/process/DesktopUrlOpener.h"
 #include "platform/sdk/DesktopNativePopups.h"
@@ -97,7 +98,8 @@ void WindowSession::RunFrame() {
   // The sound device opens after the first frame is on screen, so that it never delays the window.
   if (!audioOpened_) {
     audioOpened_ = true;
-    (void)audio_->Open();
+    // Sounds are made only where they can be heard.
+    if (audio_->Open() && audio_->IsAvailable()) SoundSynth::MakeInBackground();
   }
 }
 

@@ -1,8 +1,9 @@
 // A sound the game can play: a name and its WAV bytes, shared between copies. The bytes may still
-// be in the making on another thread (SoundSynth synthesises off the main thread); the first read of
+// be in the making on another thread or made on first read (SoundSynth's clips); the first read of
 // them waits until they are done. Audio back-ends decode each clip once, the first time it plays.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -27,6 +28,11 @@ class AudioClip {
 
   [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] bool IsEmpty() const { return wav_ == nullptr || Wav().empty(); }
+  // Whether the clip has no sound, asked without waiting for bytes still to be made (or making
+  // deferred ones): a back-end that only notes what plays uses this.
+  [[nodiscard]] bool IsKnownEmpty() const {
+    return wav_ == nullptr || (wav_->wait_for(std::chrono::seconds(0)) == std::future_status::ready && wav_->get().empty());
+  }
   [[nodiscard]] const Bytes& Wav() const {
     static const Bytes none;
     return wav_ ? wav_->get() : none;

@@ -3,7 +3,8 @@
 namespace sixths {
 
 void NullAudioBackend::PlayOnce(const AudioClip& clip, float volume) {
-  if (clip.IsEmpty() || volume <= 0.0f) return;
+  // Only the name is kept: the clip's bytes are neither needed nor made here.
+  if (clip.IsKnownEmpty() || volume <= 0.0f) return;
   // A ring: the slot's string keeps its buffer, so a name is copied without allocating.
   played_[playedCount_ % PLAYED_HISTORY] = clip.Name();
   ++playedCount_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <future>
+#include <mutex>
 #include <system_error>
 
 #include <sys/resource.h>
@@ -126,37 +127,50 @@ std::vector<float> SoundSynth::Samples(SoundEffect effect) {
   return {};
 }
 
-AudioClip SoundSynth::Make(SoundEffect effect) {
-  // The sounds never change: every scene load shares one clip per effect, so audio back-ends that
-  // cache on the clip's data decode it once rather than once per load. They are synthesised on a
-  // thread of their own (about 25 ms of work) so that the first frame does not wait for them; a
-  // clip played before its bytes are done waits for them.
-  static std::future<void> synthesis;
+namespace {
+
+// The game's clips, one per effect, shared by every scene load: audio back-ends that cache on a clip's
+// data decode it once rather than once per load. Their bytes are made on first read (a deferred
+// future): a machine with no sound device never reads them, so never makes them.
+const std::array<AudioClip, EFFECT_COUNT>& Clips() {
   static const std::array<AudioClip, EFFECT_COUNT> clips = [] {
     constexpr const char* NAMES[] = {"button", "add_to_slot", "explosion", "level_complete", "out_of_moves"};
     std::array<AudioClip, EFFECT_COUNT> made;
-    std::vector<std::packaged_task<AudioClip::Bytes()>> tasks;
-    // In the order of the effects: the button's click, the first sound a player can cause, is first.
     for (std::size_t i = 0; i < EFFECT_COUNT; ++i) {
-      tasks.emplace_back([i] { return EncodeWav(Samples(static_cast<SoundEffect>(i)), SAMPLE_RATE); });
-      made[i] = AudioClip(NAMES[i], tasks.back().get_future().share());
+      made[i] = AudioClip(NAMES[i], std::async(std::launch::deferred, [i] {
+                                      return SoundSynth::EncodeWav(SoundSynth::Samples(static_cast<SoundEffect>(i)),
+                                                                   SoundSynth::SAMPLE_RATE);
+                                    }).share());
     }
-    // Shared, so that a failed thread start leaves the tasks here to run.
-    const auto run = [pending = std::make_shared<decltype(tasks)>(std::move(tasks))] {
-      for (auto& task : *pending) task();
+    return made;
+  }();
+  return clips;
+}
+
+}  // namespace
+
+AudioClip SoundSynth::Make(SoundEffect effect) { return Clips()[static_cast<std::size_t>(effect)]; }
+
+void SoundSynth::MakeInBackground() {
+  // About 25 ms of work: on a thread of its own so that no frame waits for it. Reading a deferred
+  // clip there makes it there; a clip played before then waits for it.
+  static std::once_flag started;
+  static std::future<void> synthesis;
+  std::call_once(started, [] {
+    const auto run = [] {
+      // In the order of the effects: the button's click, the first sound a player can cause, is first.
+      for (const AudioClip& clip : Clips()) (void)clip.Wav();
     };
     try {
       synthesis = std::async(std::launch::async, [run] {
-        // Below the main thread's priority: the first frames come first, the sounds soon after.
+        // Below the main thread's priority: frames come first, the sounds soon after.
         (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BACKGROUND_NICE);
         run();
       });
     } catch (const std::system_error&) {
-      run();  // no thread to be had: made here, as before
+      // No thread to be had: each clip is made when it first plays.
     }
-    return made;
-  }();
-  return clips[static_cast<std::size_t>(effect)];
+  });
 }
 
 std::vector<std::uint8_t> SoundSynth::EncodeWav(const std::vector<float>& samples, int sampleRate) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
 #include "platform/render/NullAudioBackend.h"
+#include "platform/render/SoundSynth.h"
 
 namespace sixths {
 namespace {
@@ -30,6 +32,24 @@ TEST(NullAudioBackendTest, KeepsTheLatestClipNamesInOrderAndCountsThemAll) {
   EXPECT_TRUE(audio.Played().empty());
   audio.PlayOnce(Clip("after"), 1.f);
   EXPECT_EQ(audio.Played(), std::vector<std::string>{"after"});
+}
+
+TEST(NullAudioBackendTest, NotesTheGamesSoundsWithoutMakingThem) {
+  // The game's clips are made on first read; a back-end that cannot play them must not read them.
+  const AudioClip click = SoundSynth::Make(SoundEffect::Button);
+  bool made = false;
+  const AudioClip late("late", std::async(std::launch::deferred, [&made] {
+                                 made = true;
+                                 return AudioClip::Bytes{1, 2, 3};
+                               }).share());
+  NullAudioBackend audio;
+  audio.PlayOnce(click, 1.f);
+  audio.PlayOnce(late, 1.f);
+  audio.PlayOnce(AudioClip("silent", AudioClip::Bytes{}), 1.f);
+  EXPECT_EQ(audio.Played(), (std::vector<std::string>{"button", "late"}));
+  EXPECT_FALSE(made);
+  EXPECT_FALSE(late.IsEmpty()) << "a read makes it";
+  EXPECT_TRUE(made);
 }
 
 }  // namespace

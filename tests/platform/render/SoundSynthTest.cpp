@@ -40,7 +40,7 @@ TEST(SoundSynthTest, EveryEffectIsAShortAudibleWavWithoutAClickAtTheEnd) {
     EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
     EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVEfmt ", 8), 0);
     EXPECT_EQ(std::memcmp(wav.data() + 36, "data", 4), 0);
-    EXPECT_EQ(wav, SoundSynth::EncodeWav(samples, SoundSynth::SAMPLE_RATE)) << "made on the synthesis thread";
+    EXPECT_EQ(wav, SoundSynth::EncodeWav(samples, SoundSynth::SAMPLE_RATE)) << "the clip's bytes, made when first read";
   }
 }
 
