@@ -481,7 +481,7 @@ void SoftwareCanvas::BlitCoverage(const CoverageBitmap& bitmap, int x, int y, st
     // The premultiplied pixel of each coverage as a tinted bitmap stores it, scaled as Blit scales it.
     const std::uint32_t scale = static_cast<std::uint32_t>(alpha) + 1;
     for (std::uint32_t a = 0; a < 256; ++a) {
-      const std::uint32_t p = a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | (c.b * a / 255);
+      const std::uint32_t p = Premultiplied(Rgba{c.r, c.g, c.b, static_cast<std::uint8_t>(a)});
       shades_[a] = alpha == 255 ? p : Scale(p, scale);
     }
     shadesKey_ = key;

@@ -153,13 +153,15 @@ AudioClip SoundSynth::Make(SoundEffect effect) { return Clips()[static_cast<std:
 
 void SoundSynth::MakeInBackground() {
   // About 25 ms of work: on a thread of its own so that no frame waits for it. Reading a deferred
-  // clip there makes it there; a clip played before then waits for it.
+  // clip there makes it there; a clip played before then waits for it. The clips are made first so
+  // that they outlive the thread's future, which waits for the thread at exit.
+  static const std::array<AudioClip, EFFECT_COUNT>& clips = Clips();
   static std::once_flag started;
   static std::future<void> synthesis;
   std::call_once(started, [] {
     const auto run = [] {
       // In the order of the effects: the button's click, the first sound a player can cause, is first.
-      for (const AudioClip& clip : Clips()) (void)clip.Wav();
+      for (const AudioClip& clip : clips) (void)clip.Wav();
     };
     try {
       synthesis = std::async(std::launch::async, [run] {
