@@ -172,11 +172,16 @@ void DrawList::DrawLevel(SoftwareCanvas& canvas, const PixelBox& box, std::size_
   for (std::size_t i = first; i < fill; ++i) scratch.covered.Add(ops_[i].bounds.Intersect(box));
   scratch.covered.Simplify();
   const std::vector<PixelBox>& holes = scratch.covered.Boxes();
+  // A few rows at a time, so that the level below, these operations and the fills over them find
+  // the rows still in the cache: a box the size of the board is larger than the second-level cache.
   for (const PixelBox& hole : holes) {
-    DrawLevel(canvas, hole, level - 1, level - 1);
-    DrawClipped(canvas, hole, first, fill);
-    canvas.SetClip(hole);
-    canvas.FillVeils(&veilColours_[level], static_cast<int>(pending - level + 1));
+    for (int top = hole.top; top < hole.bottom; top += BAND_ROWS) {
+      const PixelBox band{hole.left, top, hole.right, std::min(hole.bottom, top + BAND_ROWS)};
+      DrawLevel(canvas, band, level - 1, level - 1);
+      DrawClipped(canvas, band, first, fill);
+      canvas.SetClip(band);
+      canvas.FillVeils(&veilColours_[level], static_cast<int>(pending - level + 1));
+    }
   }
   // Elsewhere the level below with this fill and those pending laid over it. Between two
   // consecutive rows of `bands` the same boxes cross the row.

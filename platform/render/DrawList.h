@@ -51,6 +51,9 @@ struct DrawOp {
 
 class DrawList {
  public:
+  // Rows of a box under a backdrop drawn together, from what lies below to the backdrop over it.
+  static constexpr int BAND_ROWS = 32;
+
   void Clear() { ops_.clear(); }
   // Keeps the operation unless it touches no pixel.
   void Add(const DrawOp& op);
@@ -70,9 +73,9 @@ class DrawList {
   // Translucent fills that cover the whole box after an opaque gradient that starts the list (the
   // dimmed backdrops of screens) divide the operations before the last of them into levels:
   // level L ends with the L-th fill. DrawLevel draws levels 0..level within `box` and then the
-  // fills of levels level+1..pending over it; wherever a level's own operations do not reach,
-  // its fill is only blended into what the level below leaves, so the gradient and the fills
-  // above it are written in one pass, once per row.
+  // fills of levels level+1..pending over it, BAND_ROWS rows at a time where its operations lie;
+  // wherever a level's own operations do not reach, its fill is only blended into what the level
+  // below leaves, so the gradient and the fills above it are written in one pass, once per row.
   void DrawLevel(SoftwareCanvas& canvas, const PixelBox& box, std::size_t level, std::size_t pending);
   void DrawClipped(SoftwareCanvas& canvas, const PixelBox& box, std::size_t from, std::size_t to) const;
 

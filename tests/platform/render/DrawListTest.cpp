@@ -1,6 +1,7 @@
 // Replaying a recorded frame under a box gives the pixels of drawing each operation in turn under
 // its own clip, also where the background gradient and a screen's translucent backdrop are written
-// in one pass around what lies between them.
+// in one pass around what lies between them, and where what lies between is drawn a band of rows at
+// a time.
 #include "platform/render/DrawList.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,12 @@ TEST(DrawListTest, ReplayUnderABoxDrawsEachOperationInTurn) {
   std::vector<DrawOp> twoScreens = frame(board, fullVeil);
   twoScreens.push_back(Fill({0, 0, W, H}, Rgba::FromHex(0x000000, 128)));
   twoScreens.push_back(Fill({60, 50, 30, 8}, Rgba::FromHex(0xFFFFFF, 200)));
+  // Items lying across the rows where a box under the backdrop is cut into bands.
+  static_assert(DrawList::BAND_ROWS + 2 < 58, "the tall item must span more than one band");
+  std::vector<DrawOp> tall = board;
+  tall.push_back(Fill({8, 2, 6, 56}, Rgba::FromHex(0x343E6B)));
+  tall.push_back(Turned(picture, {20.2f, 2.f + DrawList::BAND_ROWS}, 58.f, 255));
+  tall.push_back(Blit(picture, 3, DrawList::BAND_ROWS - 5, 200));
   struct Case {
     const char* name;
     std::vector<DrawOp> ops;
@@ -113,6 +120,8 @@ TEST(DrawListTest, ReplayUnderABoxDrawsEachOperationInTurn) {
       {"opaque cover instead of a backdrop", frame(board, Fill({0, 0, W, H}, Rgba::FromHex(0x102030))), FRAME},
       {"two backdrops, whole frame", twoScreens, FRAME},
       {"two backdrops, a box across both screens", twoScreens, PixelBox{5, 20, 70, 55}},
+      {"items across bands, whole frame", frame(tall, fullVeil), FRAME},
+      {"items across bands, a box across them", frame(tall, fullVeil), PixelBox{4, 7, 40, 60}},
   };
   constexpr std::uint32_t STALE = 0xFF7F0033u;
   for (const Case& c : cases) {
