@@ -285,6 +285,8 @@ int App::RunGame(const Settings& settings, NetworkServices& network, std::unique
       const long chunk = static_cast<long>(1.0 / frameStep) + 1;
       while (Engine::SkipIdleFrames(chunk, endsBefore) == chunk && !QuitSignals::Received()) {
       }
+      // A tween's callback in a frame the skip ran may have asked to quit: that frame was the last.
+      if (Application::quitRequested()) break;
     }
     session->RunFrame();
   }

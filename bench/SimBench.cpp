@@ -48,6 +48,7 @@ void BM_SimulatedPlayerDays(benchmark::State& state) {
   long long playerDays = 0;
   long long stepped = 0;
   long long skipped = 0;
+  long long fromTweens = 0;
   for (auto _ : state) {
     const auto dir = FreshDir(player);
     PlayerRunDetail detail;
@@ -56,11 +57,13 @@ void BM_SimulatedPlayerDays(benchmark::State& state) {
     playerDays += record.daysPlayed;
     stepped += detail.framesStepped;
     skipped += detail.framesSkipped;
+    fromTweens += detail.framesRunFromTweenPhase;
     std::filesystem::remove_all(dir);
   }
   state.counters["player_days_per_s"] = benchmark::Counter(static_cast<double>(playerDays), benchmark::Counter::kIsRate);
   state.counters["frames_stepped_per_day"] = static_cast<double>(stepped) / static_cast<double>(std::max(1LL, playerDays));
   state.counters["frames_skipped_per_day"] = static_cast<double>(skipped) / static_cast<double>(std::max(1LL, playerDays));
+  state.counters["frames_from_tween_phase_per_day"] = static_cast<double>(fromTweens) / static_cast<double>(std::max(1LL, playerDays));
 }
 // The same players every run, so that runs compare.
 BENCHMARK(BM_SimulatedPlayerDays)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(PLAYERS);

@@ -259,6 +259,7 @@ PlayerRecord RunPlayer(const PlayerRunInput& in, PlayerRunDetail* detail) {
       if (detail != nullptr) {
         detail->framesStepped += context.framesStepped;
         detail->framesSkipped += context.framesSkipped;
+        detail->framesRunFromTweenPhase += context.framesRunFromTweenPhase;
       }
       if (status != App::EXIT_OK) {
         failed = true;

@@ -12,10 +12,12 @@ namespace sixths::sim {
 struct PlayerRunDetail {
   // One line per impression the kit reported (session, format, placement, revenue, frame, time).
   std::vector<std::string> adLog;
-  // Wall-clock seconds the run took, and frames stepped and skipped over all its sessions.
+  // Wall-clock seconds the run took, and frames stepped, skipped and run from the tween phase on
+  // over all its sessions.
   double wallSeconds = 0.0;
   long long framesStepped = 0;
   long long framesSkipped = 0;
+  long long framesRunFromTweenPhase = 0;
   // Why the run failed; empty when it did not.
   std::string failure;
 };

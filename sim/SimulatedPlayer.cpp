@@ -81,7 +81,8 @@ void SimulatedPlayer::Start() {
 void SimulatedPlayer::OnApplicationQuit() {
   NoteLevel();
   context_->framesSkipped = Engine::framesSkipped();
-  context_->framesStepped = Time::frameCount() - Engine::framesSkipped();
+  context_->framesRunFromTweenPhase = Engine::framesRunFromTweenPhase();
+  context_->framesStepped = Time::frameCount() - Engine::framesSkipped() - Engine::framesRunFromTweenPhase();
   PlayerRecord& record = *context_->record;
   if (const GDPRConsent* consent = GDPRConsent::Registered()) {
     if (consent->isConsentAdsSet()) record.consentAds = consent->isConsentAds();

@@ -41,6 +41,7 @@ struct PlayerSessionContext {
   // Frames of the last session, counted at its quit.
   long long framesStepped = 0;
   long long framesSkipped = 0;
+  long long framesRunFromTweenPhase = 0;
   // Moves the date the game sees to the clock's reading; called each frame after the network's wait.
   std::function<void()> followDate;
   int highestLevel = 0;

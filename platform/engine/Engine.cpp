@@ -33,6 +33,7 @@ struct State {
   std::vector<std::pair<std::uint64_t, Engine::Hook>> skippedFrameHooks;
   bool inSkippedFrameHooks = false;
   long long framesSkipped = 0;
+  long long framesLight = 0;
 };
 
 State& S() {
@@ -81,21 +82,29 @@ void Engine::Step() {
     RoutineScheduler::ResumeWaiting();
     // 7. LateUpdate.
     World::RunLateUpdates();
-    // 8. Tweens advance and complete.
-    TweenManager::Step();
-    // 9. Delayed calls: Destroy(obj, delay) whose time has come joins the destroy queue.
-    World::PromoteDueDestroys();
-    // 10. End-of-frame routines.
-    RoutineScheduler::ResumeEndOfFrame();
-    // 11. The destroy queue, last: everything above could still use this frame's doomed objects, and
-    //     nothing after this reads a destroyed one.
-    World::FlushDestroyQueue();
+    RunFrameEnd();
   }
+  RunAfterFrame();
+}
+
+void Engine::RunFrameEnd() {
+  // 8. Tweens advance and complete.
+  TweenManager::Step();
+  // 9. Delayed calls: Destroy(obj, delay) whose time has come joins the destroy queue.
+  World::PromoteDueDestroys();
+  // 10. End-of-frame routines.
+  RoutineScheduler::ResumeEndOfFrame();
+  // 11. The destroy queue, last: everything above could still use this frame's doomed objects, and
+  //     nothing after this reads a destroyed one.
+  World::FlushDestroyQueue();
+}
+
+void Engine::RunAfterFrame() {
   // 12. A scene load requested during the frame, on the settled world.
   SceneManager::RunPendingLoad();
   World::FlushDestroyQueue();
   World::Compact();
-  std::erase_if(s.polls, [](const auto& entry) { return !entry.hook; });
+  std::erase_if(S().polls, [](const auto& entry) { return !entry.hook; });
 }
 
 bool Engine::InFrame() { return S().inFrame; }
@@ -116,6 +125,7 @@ void Engine::Reset() {
   s.polls.clear();
   s.skippedFrameHooks.clear();
   s.framesSkipped = 0;
+  s.framesLight = 0;
   s.inFrame = false;
   // Walked by index with the lock released around each call, so a hook may register another.
   for (std::size_t i = 0;; ++i) {
@@ -177,25 +187,36 @@ void Engine::RemoveSkippedFrameHook(std::uint64_t id) {
 
 FrameDue Engine::NextDue() {
   SIXTHS_ASSERT_MAIN_THREAD();
+  const DueParts parts = NextDueParts();
+  FrameDue due = parts.anyPhase;
+  return due.Merge(parts.endPhases);
+}
+
+Engine::DueParts Engine::NextDueParts() {
   const State& s = S();
-  if (SceneManager::loadPending()) return FrameDue::Now();
-  // The cheap answers first: most busy frames are found due by a routine or a tween's start or end.
-  FrameDue due = FrameDue::Never();
+  DueParts parts;
+  FrameDue& due = parts.anyPhase;
+  if (SceneManager::loadPending()) {
+    due = FrameDue::Now();
+    return parts;
+  }
+  // The cheap answers first: most busy frames are found due by a routine.
   RoutineScheduler::MergeNextDue(due);
-  if (due.IsNow()) return due;
-  TweenManager::MergeNextDue(due);
-  if (due.IsNow()) return due;
+  if (due.IsNow()) return parts;
   if (s.input) {
     due.Merge(s.inputDue ? s.inputDue() : FrameDue::Now());
-    if (due.IsNow()) return due;
+    if (due.IsNow()) return parts;
   }
   for (const auto& poll : s.polls) {
     if (!poll.hook) continue;
     due.Merge(poll.due ? poll.due() : FrameDue::Now());
-    if (due.IsNow()) return due;
+    if (due.IsNow()) return parts;
   }
   World::MergeNextDue(due);
-  return due;
+  if (due.IsNow()) return parts;
+  TweenManager::MergeNextDue(parts.endPhases);
+  World::MergeDelayedDestroys(parts.endPhases);
+  return parts;
 }
 
 void Engine::RunSkippedFrameHooks() {
@@ -212,33 +233,68 @@ void Engine::RunSkippedFrameHooks() {
   std::erase_if(s.skippedFrameHooks, [](const auto& entry) { return !entry.second; });
 }
 
+void Engine::RunEndPhasesFrame() {
+  State& s = S();
+  {
+    FrameScope frame;
+    Time::BeginFrame();
+    // The input hook's per-frame reset, as a stepped frame would give whatever the tweens' callbacks read.
+    if (s.input) GuardEntry("Engine.InputHook", s.input);
+    RoutineScheduler::RunSkippedFrame();
+    RunSkippedFrameHooks();
+    RunFrameEnd();
+  }
+  RunAfterFrame();
+}
+
 long Engine::SkipIdleFrames(long maxFrames, const std::function<bool(double)>& stopBefore) {
   SIXTHS_ASSERT_MAIN_THREAD();
   if (maxFrames <= 0 || S().inFrame || Application::quitRequested()) return 0;
-  const FrameDue due = NextDue();
-  if (due.IsNow()) return 0;
+  DueParts due = NextDueParts();
+  if (due.anyPhase.IsNow()) return 0;
+  long moved = 0;
   long skipped = 0;
-  while (skipped < maxFrames) {
+  long light = 0;
+  // Skipped frames whose tween values are still to be set.
+  bool valuesPending = false;
+  while (moved < maxFrames) {
     const std::optional<Time::Readings> next = Time::PeekNextFrame();
-    if (!next || due.ReachedBy(next->game, next->unscaled, next->real)) break;
+    if (!next || due.anyPhase.ReachedBy(next->game, next->unscaled, next->real)) break;
     if (stopBefore && stopBefore(next->unscaled)) break;
-    Time::BeginFrame();
-    RoutineScheduler::RunSkippedFrame();
-    RunSkippedFrameHooks();
-    TweenManager::AdvanceSkipped();
-    ++skipped;
+    ++moved;
+    if (!due.endPhases.ReachedBy(next->game, next->unscaled, next->real)) {
+      Time::BeginFrame();
+      RoutineScheduler::RunSkippedFrame();
+      RunSkippedFrameHooks();
+      TweenManager::AdvanceSkipped();
+      valuesPending = true;
+      ++skipped;
+      continue;
+    }
+    // Only tweens (a start or an end) or a delayed destroy need this frame: it runs from the tween
+    // phase on, as stepping would run it, with nothing due in the phases before. Their callbacks may
+    // have made anything due, so the next frame is asked for again.
+    RunEndPhasesFrame();
+    valuesPending = false;
+    ++light;
+    if (Application::quitRequested()) break;
+    due = NextDueParts();
+    if (due.anyPhase.IsNow()) break;
   }
-  if (skipped > 0) {
+  if (valuesPending) {
     // The last skipped frame's tween phase, so that the due frame starts from the values it would
     // have found after stepping every frame.
     FrameScope frame;
     TweenManager::ApplySkipped();
   }
   S().framesSkipped += skipped;
-  return skipped;
+  S().framesLight += light;
+  return moved;
 }
 
 long long Engine::framesSkipped() { return S().framesSkipped; }
+
+long long Engine::framesRunFromTweenPhase() { return S().framesLight; }
 
 void Engine::AddResetHook(Hook hook) {
   std::lock_guard lock(ResetHooks().mutex);

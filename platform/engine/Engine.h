@@ -53,9 +53,12 @@ class Engine {
   [[nodiscard]] static FrameDue NextDue();
   // Moves the clock over the coming frames in which nothing is due, without running them: each one
   // counts as a frame (Time's readings and frame count move exactly as Step would move them, running
-  // tweens' time too), but no phase runs; the last one's tweens set their values. Stops before the
-  // first due frame, after `maxFrames`, or before a frame for which `stopBefore` (given the frame's
-  // unscaled time) says the run ends. Returns the frames skipped;
+  // tweens' time too), but no phase runs; the last one's tweens set their values. A frame that only
+  // tweens (a start or an end) or a delayed destroy need runs from the tween phase on (tweens, delayed
+  // destroys, end-of-frame routines, the destroy queue, a scene load), after the input hook, as Step
+  // would run it when nothing is due before that phase. Stops before the first frame due in an
+  // earlier phase, after `maxFrames`, before a frame for which `stopBefore` (given the frame's
+  // unscaled time) says the run ends, or after a quit was asked for. Returns the frames moved over;
   // 0 on a clock that cannot look ahead. The next Step runs the due frame.
   static long SkipIdleFrames(long maxFrames, const std::function<bool(double unscaledTime)>& stopBefore = nullptr);
   // Work small enough to run on its own in every skipped frame, right after the frame's clock moves,
@@ -63,10 +66,23 @@ class Engine {
   // each frame). A hook may remove itself; Reset removes all.
   static std::uint64_t AddSkippedFrameHook(Hook hook);
   static void RemoveSkippedFrameHook(std::uint64_t id);
-  // Frames skipped by SkipIdleFrames since the last Reset.
+  // Frames skipped by SkipIdleFrames since the last Reset, and those it ran from the tween phase on.
   [[nodiscard]] static long long framesSkipped();
+  [[nodiscard]] static long long framesRunFromTweenPhase();
 
  private:
+  // When the next frame is due: `anyPhase` for work of the phases before the tween phase (or of any,
+  // when it says now), `endPhases` for the tweens' starts and ends and the delayed destroys.
+  struct DueParts {
+    FrameDue anyPhase;
+    FrameDue endPhases;
+  };
+  static DueParts NextDueParts();
+  // Phases 8 to 11 of a frame, and what follows the frame (a scene load, compaction).
+  static void RunFrameEnd();
+  static void RunAfterFrame();
+  // A frame in which nothing is due before the tween phase.
+  static void RunEndPhasesFrame();
   static void RunSkippedFrameHooks();
 };
 

@@ -712,7 +712,6 @@ void World::MergeNextDue(FrameDue& due) {
     due = FrameDue::Now();
     return;
   }
-  for (const DelayedDestroy& delayed : s.delayedDestroys) due.Merge(FrameDue::AtGameTime(delayed.time));
   for (const auto& list : s.framePhase) {
     for (const Behaviour* behaviour : list) {
       if (behaviour == nullptr || !behaviour->startCalled_ || !behaviour->enableCalled_ || behaviour->IsBeingDestroyed()) {
@@ -722,6 +721,10 @@ void World::MergeNextDue(FrameDue& due) {
       if (due.IsNow()) return;
     }
   }
+}
+
+void World::MergeDelayedDestroys(FrameDue& due) {
+  for (const DelayedDestroy& delayed : S().delayedDestroys) due.Merge(FrameDue::AtGameTime(delayed.time));
 }
 
 void World::RunUpdates() { RunFramePhase(0); }

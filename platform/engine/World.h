@@ -55,9 +55,10 @@ class World {
   static void RunLateUpdates();
   static void PromoteDueDestroys();
   static void FlushDestroyQueue();
-  // Between frames: when the world next needs a frame (Starts still to run, a delayed destroy's time,
-  // the frame-phase behaviours' UpdateDue), merged into `due`.
+  // Between frames: when the world next needs a frame (Starts still to run, the destroy queue, the
+  // frame-phase behaviours' UpdateDue), merged into `due`; and the delayed destroys' times.
   static void MergeNextDue(FrameDue& due);
+  static void MergeDelayedDestroys(FrameDue& due);
   // Drops the null entries left by destruction once they are a fair share of the lists (before
   // that they are skipped like any other); only between phases.
   static void Compact();

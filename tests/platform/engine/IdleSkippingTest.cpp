@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -29,6 +30,18 @@ void Note(const std::string& what) {
   journal->push_back(fmt::format("{} f{} t{:.6f} r{:.6f}", what, Time::frameCount(), Time::timeAsDouble(), Time::realtimeAsDouble()));
 }
 
+// Made by a tween's completion: its Start needs the next frame, whatever the skip ran the completion in.
+class Fresh : public Behaviour {
+ protected:
+  void Start() override { Note("fresh start"); }
+};
+
+// On the object destroyed after a delay: its OnDestroy comes in the frame stepping would destroy it in.
+class Doomed : public Behaviour {
+ protected:
+  void OnDestroy() override { Note("doomed gone"); }
+};
+
 // A piece of a busy scene: waits on game and real time, a delayed call, a tween, a delayed destroy,
 // a routine awaiting another, a clock counted down frame by frame and a time-scale change in the
 // middle.
@@ -44,6 +57,7 @@ class Busy : public Behaviour {
       flag_ = true;
     }, 1.25f);
     GameObject* doomed = GameObject::Create("doomed");
+    doomed->AddComponent<Doomed>();
     Object::Destroy(doomed, 2.5f);
   }
 
@@ -60,7 +74,10 @@ class Busy : public Behaviour {
   Routine GameWaits() {
     co_await WaitForSeconds{0.7f};
     Note("game 0.7");
-    Tween::Value(0.f, 1.f, 0.2f, [](float v) { tweened = v; }).OnComplete([] { Note("tween done"); });
+    Tween::Value(0.f, 1.f, 0.2f, [](float v) { tweened = v; }).OnComplete([] {
+      Note("tween done");
+      GameObject::Create("fresh")->AddComponent<Fresh>();
+    });
     // Starts (and reads its start) after its delay, while the first one runs.
     Tween::Move(transform(), Vector3(3.f, 0.f, 0.f), 0.5f).SetDelay(0.15f).SetEase(Ease::Linear).OnComplete([this] {
       moved_ = true;
@@ -181,6 +198,11 @@ TEST_F(IdleSkippingTest, SkippedRunSeesEveryEventAtTheFrameAndTimeOfAFullySteppe
   ASSERT_GE(stepped.size(), 15u);
   EXPECT_EQ(std::count_if(stepped.begin(), stepped.end(), [](const std::string& n) { return n.starts_with("tick"); }), 7);
   EXPECT_TRUE(stepped.back().starts_with("end, doomed destroyed"));
+  for (const char* event : {"doomed gone", "fresh start", "move done"}) {
+    EXPECT_EQ(std::count_if(stepped.begin(), stepped.end(), [&](const std::string& n) { return n.starts_with(event); }), 1) << event;
+  }
+  // The tweens' starts and ends and the delayed destroy ran inside the skip, from the tween phase on.
+  EXPECT_GE(Engine::framesRunFromTweenPhase(), 4);
   EXPECT_EQ(std::count_if(stepped.begin(), stepped.end(), [](const std::string& n) { return n.starts_with("countdown"); }), 2);
 }
 
@@ -196,21 +218,33 @@ TEST_F(IdleSkippingTest, NothingIsSkippedForWorkThatDoesNotSayWhenItIsDue) {
   EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
   Engine::RemovePollHook(id);
 
-  // A tween needs the frame it starts in and the one it ends in; the ones between are skipped, and the
-  // last of them sets its value.
+  // A tween needs the frame it starts in and the one it ends in: the skip runs those two from the tween
+  // phase on and skips the ones between, the last of which sets its value.
   float value = 0.f;
-  Tween tween = Tween::Value(0.f, 1.f, 1.f, [&value](float v) { value = v; }).SetEase(Ease::Linear);
+  float seenAtEnd = 0.f;
+  Tween tween = Tween::Value(0.f, 1.f, 1.f, [&value](float v) { value = v; }).SetEase(Ease::Linear).OnComplete([&] {
+    seenAtEnd = value;
+  });
+  EXPECT_EQ(Engine::SkipIdleFrames(59), 59);  // frame 1 starts it, frames 2..59 are skipped
+  EXPECT_EQ(Engine::framesRunFromTweenPhase(), 1);
+  EXPECT_TRUE(tween.IsActive());
+  EXPECT_NEAR(value, 59.f / 60.f, 1e-5f);
+  EXPECT_EQ(Engine::SkipIdleFrames(10), 10);  // frame 60 ends it
+  EXPECT_EQ(Engine::framesRunFromTweenPhase(), 2);
+  EXPECT_FALSE(tween.IsActive());
+  EXPECT_EQ(seenAtEnd, 1.f);
+  // A completion that makes an earlier phase due (a Start) ends the skip with its frame; one that
+  // asks to quit ends it too.
+  const int before = Time::frameCount();
+  Tween::Value(0.f, 1.f, 0.5f, [](float) {}).OnComplete([] { GameObject::Create("fresh")->AddComponent<Fresh>(); });
+  EXPECT_EQ(Engine::SkipIdleFrames(100), 30);
+  EXPECT_EQ(Time::frameCount(), before + 30);
   EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
   StepFrames(1);
-  EXPECT_TRUE(tween.IsActive());
-  EXPECT_EQ(Engine::SkipIdleFrames(100), 58);  // its frames 2..59; frame 60 ends it
-  EXPECT_NEAR(value, 59.f / 60.f, 1e-5f);
-  StepFrames(1);
-  EXPECT_FALSE(tween.IsActive());
-  EXPECT_EQ(value, 1.f);
-  tween = Tween::Value(0.f, 1.f, 1.f, [](float) {});
-  StepFrames(1);
-  tween.Kill();
+  Tween::Value(0.f, 1.f, 0.5f, [](float) {}).OnComplete([] { Application::Quit(); });
+  EXPECT_EQ(Engine::SkipIdleFrames(100), 30);
+  EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
+  Engine::Reset();
   // A Start still to run needs the next frame.
   GameObject::Create("fresh")->AddComponent<Ticker>();
   EXPECT_EQ(Engine::SkipIdleFrames(100), 0);
