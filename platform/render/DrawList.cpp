@@ -150,10 +150,18 @@ void DrawList::Replay(SoftwareCanvas& canvas, const PixelBox& box, Rgba clear) {
       }
     }
   }
+  // What lies over the last backdrop (a fading screen's own items) is one more level, under a fill
+  // that leaves everything as it is: its boxes are drawn in bands too, so the items that blend at
+  // the fade's opacity find what is under them still in the cache.
+  const bool itemsOverTop = veils_.size() > 1;
+  if (itemsOverTop) {
+    veils_.push_back(ops_.size());
+    veilColours_.push_back(Rgba{0, 0, 0, 0});
+  }
   const std::size_t top = veils_.size() - 1;
   if (levels_.size() < veils_.size()) levels_.resize(veils_.size());
   DrawLevel(canvas, box, top, top);
-  DrawClipped(canvas, box, veils_[top] + 1, ops_.size());
+  if (!itemsOverTop) DrawClipped(canvas, box, veils_[top] + 1, ops_.size());
 }
 
 void DrawList::DrawLevel(SoftwareCanvas& canvas, const PixelBox& box, std::size_t level, std::size_t pending) {

@@ -71,11 +71,12 @@ class DrawList {
 
  private:
   // Translucent fills that cover the whole box after an opaque gradient that starts the list (the
-  // dimmed backdrops of screens) divide the operations before the last of them into levels:
-  // level L ends with the L-th fill. DrawLevel draws levels 0..level within `box` and then the
-  // fills of levels level+1..pending over it, BAND_ROWS rows at a time where its operations lie;
-  // wherever a level's own operations do not reach, its fill is only blended into what the level
-  // below leaves, so the gradient and the fills above it are written in one pass, once per row.
+  // dimmed backdrops of screens) divide the operations into levels: level L ends with the L-th
+  // fill, and what follows the last one is a level of its own under a transparent fill. DrawLevel
+  // draws levels 0..level within `box` and then the fills of levels level+1..pending over it,
+  // BAND_ROWS rows at a time where its operations lie; wherever a level's own operations do not
+  // reach, its fill is only blended into what the level below leaves, so the gradient and the
+  // fills above it are written in one pass, once per row.
   void DrawLevel(SoftwareCanvas& canvas, const PixelBox& box, std::size_t level, std::size_t pending);
   void DrawClipped(SoftwareCanvas& canvas, const PixelBox& box, std::size_t from, std::size_t to) const;
 

@@ -588,13 +588,20 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
   // exist) have a visible texel, from the runs; empty as [INT_MAX, INT_MIN).
   // The tables depend on the bitmap alone; the emblem's six sixths (and a blit replayed box by box)
   // turn one bitmap again and again.
-  const bool known = reachSerial_ == bitmap.Serial() && reach_.size() == 4 * static_cast<std::size_t>(bh + 1);
-  if (!known) {
-    reach_.assign(4 * static_cast<std::size_t>(bh + 1), 0);
-    reachSerial_ = bitmap.Serial();
+  const std::size_t tableSize = 4 * static_cast<std::size_t>(bh + 1);
+  Reach* reach = nullptr;
+  for (Reach& r : reaches_) {
+    if (r.serial == bitmap.Serial() && r.table.size() == tableSize) reach = &r;
   }
-  int* const reachFrom = reach_.data();
-  int* const reachTo = reach_.data() + bh + 1;
+  const bool known = reach != nullptr;
+  if (!known) {
+    reach = &*std::min_element(reaches_.begin(), reaches_.end(), [](const Reach& a, const Reach& b) { return a.used < b.used; });
+    reach->table.assign(tableSize, 0);
+    reach->serial = bitmap.Serial();
+  }
+  reach->used = ++reachUses_;
+  int* const reachFrom = reach->table.data();
+  int* const reachTo = reachFrom + bh + 1;
   for (int r = 0; r <= bh && !known; ++r) {
     int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
     for (int row = std::max(r - 1, 0); row <= std::min(r, bh - 1); ++row) {
@@ -610,8 +617,8 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
   // each way, so the taps of BLOCK neighbouring frame pixels lie in the rows within BLOCK / 2 of the
   // middle pixel's: when all their columns lie outside what those rows hold, none is visible.
   constexpr int BLOCK = 16;
-  int* const nearFrom = reach_.data() + 2 * (bh + 1);
-  int* const nearTo = reach_.data() + 3 * (bh + 1);
+  int* const nearFrom = reachFrom + 2 * (bh + 1);
+  int* const nearTo = reachFrom + 3 * (bh + 1);
   for (int r = 0; r <= bh && !known; ++r) {
     int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
     for (int near = std::max(r - BLOCK / 2, 0); near <= std::min(r + BLOCK / 2, bh); ++near) {

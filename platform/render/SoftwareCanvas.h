@@ -70,10 +70,17 @@ class SoftwareCanvas {
   int height_ = 0;
   int pitch_ = 0;
   PixelBox clip_{};
-  // BlitRotated's tables of the bitmap with this serial: for each pair of neighbouring bitmap rows,
-  // the columns holding anything, and the same over the rows near it.
-  std::vector<int> reach_;
-  std::uint64_t reachSerial_ = 0;
+  // BlitRotated's tables of the bitmaps turned last: for each pair of neighbouring bitmap rows, the
+  // columns holding anything, and the same over the rows near it. A few are kept, the least lately
+  // used making way: the emblem turns six bitmaps, each again in every band of rows it lies in.
+  struct Reach {
+    std::uint64_t serial = 0;
+    std::uint64_t used = 0;
+    std::vector<int> table;
+  };
+  static constexpr std::size_t REACH_TABLES = 8;
+  std::array<Reach, REACH_TABLES> reaches_{};
+  std::uint64_t reachUses_ = 0;
   // BlitCoverage's premultiplied colour at each coverage, at the opacity it was last asked for.
   std::array<std::uint32_t, 256> shades_{};
   std::uint32_t shadesKey_ = 0;

@@ -104,6 +104,10 @@ TEST(DrawListTest, ReplayUnderABoxDrawsEachOperationInTurn) {
   tall.push_back(Fill({8, 2, 6, 56}, Rgba::FromHex(0x343E6B)));
   tall.push_back(Turned(picture, {20.2f, 2.f + DrawList::BAND_ROWS}, 58.f, 255));
   tall.push_back(Blit(picture, 3, DrawList::BAND_ROWS - 5, 200));
+  // The same lying over the backdrop, as a fading screen's own items, translucent.
+  std::vector<DrawOp> overTall = frame(tall, fullVeil);
+  overTall.push_back(Turned(picture, {61.5f, 1.f + DrawList::BAND_ROWS}, -24.f, 140));
+  overTall.push_back(Fill({50, 3, 4, 55}, Rgba::FromHex(0xFFE48A, 90)));
   struct Case {
     const char* name;
     std::vector<DrawOp> ops;
@@ -122,6 +126,7 @@ TEST(DrawListTest, ReplayUnderABoxDrawsEachOperationInTurn) {
       {"two backdrops, a box across both screens", twoScreens, PixelBox{5, 20, 70, 55}},
       {"items across bands, whole frame", frame(tall, fullVeil), FRAME},
       {"items across bands, a box across them", frame(tall, fullVeil), PixelBox{4, 7, 40, 60}},
+      {"items across bands over the backdrop too", overTall, FRAME},
   };
   constexpr std::uint32_t STALE = 0xFF7F0033u;
   for (const Case& c : cases) {

@@ -257,6 +257,45 @@ TEST(SoftwareCanvasTest, ATurnedBlitGivesThePixelsOfTheWholeBlitUnderAnyClip) {
   }
 }
 
+// The tables of where each bitmap's rows hold anything are kept for a few bitmaps at a time: turning
+// more bitmaps than that in turn, again and again, gives each one's pixels on a fresh canvas.
+TEST(SoftwareCanvasTest, TurningManyBitmapsInTurnGivesEachItsOwnPixels) {
+  constexpr int COUNT = 11, SIZE = 40;
+  std::vector<SpanBitmap> bitmaps;
+  for (int k = 0; k < COUNT; ++k) {
+    // The same size, each visible in other columns, so that one's tables would cut another's pixels.
+    RasterImage image;
+    image.width = 30;
+    image.height = 14;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const bool visible = x >= 2 * k % 17 && x < 2 * k % 17 + 6 + k % 5;
+        image.pixels.push_back((visible ? 0xFF000000u : 0u) | static_cast<std::uint32_t>(20 * k) << 16 | static_cast<std::uint32_t>(9 * x) << 8 | 0x30);
+      }
+    }
+    bitmaps.push_back(SpanBitmap::FromStraight(image, Rgba{}));
+  }
+  auto draw = [&](SoftwareCanvas& canvas, std::vector<std::uint32_t>& frame, int k) {
+    canvas.SetTarget(frame.data(), SIZE, SIZE, SIZE);
+    canvas.BlitRotated(bitmaps[static_cast<std::size_t>(k)], {15.f, 7.f}, {20.2f, 19.7f}, 31.f + 7.f * static_cast<float>(k), 180);
+  };
+  std::vector<std::vector<std::uint32_t>> fresh(COUNT, std::vector<std::uint32_t>(SIZE * SIZE, 0xFF101010u));
+  for (int k = 0; k < COUNT; ++k) {
+    SoftwareCanvas canvas;
+    draw(canvas, fresh[static_cast<std::size_t>(k)], k);
+  }
+  SoftwareCanvas shared;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < COUNT; ++i) {
+      const int k = round == 1 ? COUNT - 1 - i : (i * 4) % COUNT;
+      SCOPED_TRACE("round " + std::to_string(round) + ", bitmap " + std::to_string(k));
+      std::vector<std::uint32_t> frame(SIZE * SIZE, 0xFF101010u);
+      draw(shared, frame, k);
+      EXPECT_EQ(frame, fresh[static_cast<std::size_t>(k)]);
+    }
+  }
+}
+
 // The wide steps (eight or four pixels at a time, whole blocks of a turned row's empty ends skipped)
 // against the one-pixel path: the same drawing made one column at a time, where every row is one
 // pixel long, must give the same pixels bit for bit.
