@@ -65,7 +65,6 @@ Coroutine RoutineScheduler::Start(Behaviour& owner, Routine routine) {
   task.wait.resumeAt = task.root;
   task.sequence = nextSequence_++;
   task.live = true;
-  task.running = false;
   task.stopRequested = false;
   ++live_;
   order_.push_back({&task, task.generation});
@@ -79,7 +78,7 @@ Coroutine RoutineScheduler::Start(Behaviour& owner, Routine routine) {
 void RoutineScheduler::Stop(const Coroutine& coroutine) {
   Task* task = Find(coroutine.id());
   if (task == nullptr) return;
-  if (task->running) {
+  if (IsRunningNow(*task)) {
     // A routine cannot be torn down while its own code is on the stack: it ends at its next suspension.
     task->stopRequested = true;
     return;
@@ -93,7 +92,7 @@ void RoutineScheduler::StopOwner(ObjectId owner) {
   for (std::size_t i = 0; i < order_.size(); ++i) {
     const Entry entry = order_[i];
     if (!entry.Current() || entry.task->ownerId != owner) continue;
-    if (entry.task->running) {
+    if (IsRunningNow(*entry.task)) {
       entry.task->stopRequested = true;
     } else {
       Finish(*entry.task);
@@ -125,23 +124,26 @@ bool RoutineScheduler::IsDue(const Task& task) {
   return false;
 }
 
-// One step of a routine; the rarer outcomes are in AfterStep, so that the routine phase's walk stays
-// small.
-void RoutineScheduler::Resume(Task& task) {
+// Runs a routine to its next suspension, where it parks its wait through `current`. The caller puts
+// `current` back and deals with the outcome.
+inline void RoutineScheduler::Step(Task& task) {
   // No look at the owner: deactivating or destroying it stops its routines at once (World calls
   // StopOwner before anything else can resume them), so a live task's owner is alive and active.
   assert(ObjectTable::Resolve(task.ownerId) != nullptr);
   assert(!static_cast<Behaviour*>(ObjectTable::Resolve(task.ownerId))->IsBeingDestroyed());
   assert(static_cast<Behaviour*>(ObjectTable::Resolve(task.ownerId))->gameObject()->activeInHierarchy());
-  const std::uint32_t generation = task.generation;
-  RoutineWait* previous = RoutineWait::current;
   RoutineWait::current = &task.wait;
-  task.running = true;
   task.wait.kind = WaitKind::None;
   task.wait.resumeAt.resume();
+}
+
+// One step of a routine; the rarer outcomes are in AfterStep, so that the walks stay small.
+void RoutineScheduler::Resume(Task& task) {
+  const std::uint32_t generation = task.generation;
+  RoutineWait* previous = RoutineWait::current;
+  Step(task);
   RoutineWait::current = previous;
   if (task.generation != generation) return;  // cleared by an engine reset from inside the routine
-  task.running = false;
   // A routine that ran to its end (or threw) parked nothing: its wait is still None.
   if (task.wait.kind == WaitKind::NextFrame && !task.stopRequested) return;
   AfterStep(task);
@@ -159,24 +161,39 @@ void RoutineScheduler::ResumeWaiting() {
   const int frame = Time::frameCount();
   const std::uint64_t epoch = epoch_;
   WalkScope walk;
+  RoutineWait* const previous = RoutineWait::current;
   // One pass resumes what is due and drops the entries of finished routines. Routines started
-  // meanwhile are appended, have already run their first step and wait for a later frame.
+  // meanwhile are appended past `count`: they have already run their first step and wait for a later
+  // frame, so the pass leaves them for the next one.
+  const std::size_t count = order_.size();
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < order_.size(); ++i) {
-    const Entry entry = order_[i];
-    if (!entry.Current()) continue;
-    if (kept != i) order_[kept] = entry;
-    ++kept;
+  for (std::size_t i = 0; i < count; ++i) {
+    // Reread: a routine that starts another may have moved the list.
+    const Entry entry = order_.data()[i];
     Task& task = *entry.task;
-    if (task.running || frame < task.wait.minFrame) continue;
+    // The generation alone: it moves on whenever a routine ends.
+    if (task.generation != entry.generation) continue;
+    assert(task.live);
+    if (kept != i) order_.data()[kept] = entry;
+    ++kept;
+    if (frame < task.wait.minFrame) continue;
+    // A routine that is running (further up this thread's stack) has no wait yet: kind None.
     const WaitKind kind = task.wait.kind;
     if (kind != WaitKind::NextFrame) {
       if (kind == WaitKind::EndOfFrame || kind == WaitKind::None || !IsDue(task)) continue;
     }
-    Resume(task);
-    if (epoch != epoch_) return;  // a routine reset the engine: the lists are new
+    // `current` is put back once, after the walk, and before anything else runs between steps.
+    Step(task);
+    if (epoch != epoch_) {  // a routine reset the engine: the lists are new
+      RoutineWait::current = previous;
+      return;
+    }
+    if (task.wait.kind == WaitKind::NextFrame && !task.stopRequested) continue;
+    RoutineWait::current = previous;
+    AfterStep(task);
   }
-  order_.resize(kept);
+  RoutineWait::current = previous;
+  order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(kept), order_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void RoutineScheduler::MergeNextDue(FrameDue& due) {
@@ -225,7 +242,7 @@ void RoutineScheduler::MergeNextDue(FrameDue& due) {
 void RoutineScheduler::RunSkippedFrame() {
   for (const Entry& entry : skippedWork_) {
     const Task& task = *entry.task;
-    if (entry.Current() && !task.running && task.wait.kind == WaitKind::SteppedFrame) {
+    if (entry.Current() && task.wait.kind == WaitKind::SteppedFrame) {
       task.wait.onSkipped(task.wait.skippedContext);
     }
   }
@@ -250,7 +267,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
     const Entry entry = endOfFrameWalk_[i];
     if (!entry.Current()) continue;
     Task& task = *entry.task;
-    if (task.running || task.wait.kind != WaitKind::EndOfFrame) continue;
+    if (task.wait.kind != WaitKind::EndOfFrame) continue;
     if (frame < task.wait.minFrame) {
       endOfFrame_.push_back(entry);
       continue;
@@ -291,7 +308,6 @@ void RoutineScheduler::Clear() {
     if (!task.live) continue;
     roots.push_back(task.root);
     task.live = false;
-    task.running = false;
     if (++task.generation == 0) task.generation = 1;
     task.root = {};
     }

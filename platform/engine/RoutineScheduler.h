@@ -50,9 +50,9 @@ class RoutineScheduler {
     // What the routine phase reads for every routine, first.
     RoutineWait wait;
     Routine::Handle root;
+    // Moves on when the routine ends, so a list entry of the generation before is stale.
     std::uint32_t generation = 1;
     bool live = false;
-    bool running = false;
     bool stopRequested = false;
     ObjectId ownerId;
     std::uint32_t index = 0;
@@ -74,7 +74,11 @@ class RoutineScheduler {
     return task.live && task.generation == static_cast<std::uint32_t>(id >> 32) ? &task : nullptr;
   }
   [[nodiscard]] static Task& Slot(std::uint32_t index) { return chunks_[index / CHUNK][index % CHUNK]; }
+  // A live routine has no wait while its code runs: it parks one at its suspension, and one that
+  // parked none has ended.
+  [[nodiscard]] static bool IsRunningNow(const Task& task) { return task.wait.kind == WaitKind::None; }
   static Task& NewTask(std::uint32_t& index);
+  static void Step(Task& task);
   static void Resume(Task& task);
   static void AfterStep(Task& task);
   static void Finish(Task& task);
