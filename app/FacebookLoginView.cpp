@@ -57,13 +57,13 @@ void FacebookLoginView::BuildCanvas(float referenceWidth, float referenceHeight)
 }
 
 FrameDue FacebookLoginView::UpdateDue() const {
-  const auto sdk = std::dynamic_pointer_cast<DesktopFacebookSdk>(IFacebookSdk::Current());
+  const auto sdk = sdk_.Get(IFacebookSdk::Generation(), [] { return IFacebookSdk::Current(); });
   const std::uint64_t revision = sdk ? sdk->Revision() : 0;
   return sdk == shownSdk_.lock() && revision == shownRevision_ ? FrameDue::Never() : FrameDue::Now();
 }
 
 void FacebookLoginView::Update() {
-  const auto sdk = std::dynamic_pointer_cast<DesktopFacebookSdk>(IFacebookSdk::Current());
+  const auto sdk = sdk_.Get(IFacebookSdk::Generation(), [] { return IFacebookSdk::Current(); });
   const std::uint64_t revision = sdk ? sdk->Revision() : 0;
   if (sdk == shownSdk_.lock() && revision == shownRevision_) return;
   shownSdk_ = sdk;

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/ServiceSlot.h"
 
 namespace sixths {
 
@@ -40,6 +41,7 @@ class FacebookLoginView : public Behaviour {
   Ref<GameObject> dialog_;
   std::weak_ptr<DesktopFacebookSdk> shownSdk_;
   std::uint64_t shownRevision_ = 0;
+  CachedService<DesktopFacebookSdk> sdk_;
 };
 
 }  // namespace sixths

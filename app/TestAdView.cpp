@@ -33,7 +33,8 @@ constexpr float CARD_HEIGHT = 1100.f;
 constexpr float BUTTON_HEIGHT = 130.f;
 constexpr float ROW_HEIGHT = 76.f;
 
-std::shared_ptr<DesktopMediationSdk> Sdk() { return std::dynamic_pointer_cast<DesktopMediationSdk>(IMediationSdk::Current()); }
+// For the buttons' callbacks, which may outlive the view's look-up.
+std::shared_ptr<DesktopMediationSdk> InstalledSdk() { return std::dynamic_pointer_cast<DesktopMediationSdk>(IMediationSdk::Current()); }
 
 std::string Title(AdFormat format) {
   switch (format) {
@@ -98,6 +99,10 @@ void TestAdView::BuildCanvas(float referenceWidth, float referenceHeight) {
   canvas_ = root;
 }
 
+std::shared_ptr<DesktopMediationSdk> TestAdView::Sdk() const {
+  return sdk_.Get(IMediationSdk::Generation(), [] { return IMediationSdk::Current(); });
+}
+
 bool TestAdView::NothingChanged(const DesktopMediationSdk& sdk) const {
   return !pendingShow_ && seenSdk_ == &sdk && sdk.Revision() == seenRevision_ && BannerUnits() == seenBannerUnits_;
 }
@@ -135,10 +140,11 @@ void TestAdView::Update() {
   const bool closeKey = fullscreenSeen_ && Input::GetKeyDown(KeyCode::Backspace);
   if (!closeKey && LookStands(*sdk)) return;
   ShowPending(*sdk);
-  AdSimulationState state = sdk->State();
+  // The look reads the units' rows only while the debugger shows them.
+  AdSimulationState state = sdk->State(DesktopMediationSdk::UnitRows::WhileDebuggerOpen);
   if (state.fullscreen && Input::GetKeyDown(KeyCode::Backspace)) {
     sdk->UserClose();
-    state = sdk->State();
+    state = sdk->State(DesktopMediationSdk::UnitRows::WhileDebuggerOpen);
   }
   const bool covered = state.fullscreen.has_value();
   if (covered != pausedForAd_) {
@@ -232,11 +238,11 @@ void TestAdView::BuildFullscreen(const AdSimulationState& state, GameObject* par
   W::AddFittedLine(card, "Unit", {0.f, 200.f}, {inner, 64.f}, ad.adUnitId, 44.f, GameArt::TEXT_MUTED);
   countdown_ = W::AddFittedLine(card, "Countdown", {0.f, 40.f}, {inner, 110.f}, CountdownLine(ad), 72.f, GameArt::ACCENT, FontStyle::Bold);
   AddPushButton(card, "AdClick", {0.f, -170.f}, {inner, BUTTON_HEIGHT}, "Learn more", false, [] {
-    if (auto sdk = Sdk()) sdk->UserClick();
+    if (auto sdk = InstalledSdk()) sdk->UserClick();
   });
   if (ad.closeInSeconds <= 0.0) {
     AddPushButton(card, "AdClose", {0.f, -360.f}, {inner, BUTTON_HEIGHT}, "Close", true, [] {
-      if (auto sdk = Sdk()) sdk->UserClose();
+      if (auto sdk = InstalledSdk()) sdk->UserClose();
     });
   }
 }
@@ -263,7 +269,7 @@ void TestAdView::BuildBanners(const AdSimulationState& state, GameObject* parent
                              GameArt::TEXT, FontStyle::Normal);
     text->raycastTarget = false;
     W::AddButton(strip, image, [] {
-      if (auto sdk = Sdk()) sdk->UserClick();
+      if (auto sdk = InstalledSdk()) sdk->UserClick();
     });
   }
 }
@@ -297,7 +303,7 @@ void TestAdView::BuildDebugger(const AdSimulationState& state, GameObject* paren
     y -= ROW_HEIGHT;
   }
   AddPushButton(panel, "DebuggerClose", {0.f, -950.f}, {600.f, BUTTON_HEIGHT}, "Close", true, [] {
-    if (auto sdk = Sdk()) sdk->CloseDebugger();
+    if (auto sdk = InstalledSdk()) sdk->CloseDebugger();
   });
 }
 

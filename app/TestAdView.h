@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/sdk/ads/IMediationSdk.h"
 
 namespace sixths {
@@ -43,6 +45,8 @@ class TestAdView : public Behaviour {
   void OnDestroy() override;
 
  private:
+  // The installed SDK when it is the desktop one, else null.
+  [[nodiscard]] std::shared_ptr<DesktopMediationSdk> Sdk() const;
   void Rebuild(const AdSimulationState& state);
   void BuildFullscreen(const AdSimulationState& state, GameObject* canvas);
   void BuildBanners(const AdSimulationState& state, GameObject* canvas);
@@ -76,6 +80,7 @@ class TestAdView : public Behaviour {
   std::uint64_t seenRevision_ = 0;
   bool fullscreenSeen_ = false;
   float seenBannerUnits_ = -1.f;
+  CachedService<DesktopMediationSdk> sdk_;
 };
 
 }  // namespace sixths

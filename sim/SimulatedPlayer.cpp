@@ -163,7 +163,7 @@ std::optional<double> SimulatedPlayer::Act() {
 std::optional<double> SimulatedPlayer::WatchAd() {
   const std::shared_ptr<DesktopMediationSdk> sdk = sdk_.lock();
   if (!sdk) return std::nullopt;
-  const AdSimulationState state = sdk->State();
+  const AdSimulationState state = sdk->State(DesktopMediationSdk::UnitRows::WhileDebuggerOpen);
   if (!state.fullscreen) return std::nullopt;
   const AdSimulationState::Fullscreen& ad = *state.fullscreen;
   const bool watched = ad.closeInSeconds <= 0.0 && (ad.format != AdFormat::Rewarded || ad.rewardGranted);

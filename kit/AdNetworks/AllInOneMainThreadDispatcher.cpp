@@ -18,6 +18,7 @@ const TypeRegistration<AllInOneMainThreadDispatcher, Behaviour> registration{"Al
 std::recursive_mutex AllInOneMainThreadDispatcher::_executionQueueLock;
 std::deque<AllInOneMainThreadDispatcher::QueuedWork> AllInOneMainThreadDispatcher::_executionQueue;
 std::atomic<std::uint64_t> AllInOneMainThreadDispatcher::_clearGeneration{0};
+std::atomic<bool> AllInOneMainThreadDispatcher::_queued{false};
 Ref<AllInOneMainThreadDispatcher> AllInOneMainThreadDispatcher::_instance;
 
 void AllInOneMainThreadDispatcher::Enqueue(std::function<void()> action) {
@@ -26,6 +27,7 @@ void AllInOneMainThreadDispatcher::Enqueue(std::function<void()> action) {
   _executionQueue.push_back([action = std::move(action)] {
     GuardEntry("AllInOneMainThreadDispatcher.Enqueue", action);
   });
+  _queued.store(true, std::memory_order_release);
 }
 
 void AllInOneMainThreadDispatcher::Enqueue(Routine routine) {
@@ -36,6 +38,7 @@ void AllInOneMainThreadDispatcher::Enqueue(Routine routine) {
   _executionQueue.push_back([self, pending] {
     if (AllInOneMainThreadDispatcher* dispatcher = self.Get()) (void)dispatcher->StartCoroutine(std::move(*pending));
   });
+  _queued.store(true, std::memory_order_release);
 }
 
 bool AllInOneMainThreadDispatcher::Exists() { return static_cast<bool>(_instance); }
@@ -57,19 +60,20 @@ void AllInOneMainThreadDispatcher::Awake() {
 }
 
 FrameDue AllInOneMainThreadDispatcher::UpdateDue() const {
-  std::lock_guard lock(_executionQueueLock);
-  return _executionQueue.empty() ? FrameDue::Never() : FrameDue::Now();
+  return _queued.load(std::memory_order_acquire) ? FrameDue::Now() : FrameDue::Never();
 }
 
 void AllInOneMainThreadDispatcher::Update() {
   // The lock guards the queue only: a queued action that subscribes to (or unsubscribes from) an SDK
   // report while the SDK's thread raises it and waits here to enqueue would otherwise deadlock. Work
   // queued by a queued action still runs in this drain, after what was queued before it.
-  for (;;) {
+  // Most frames have nothing queued: the flag spares them the lock and an empty batch.
+  while (_queued.load(std::memory_order_acquire)) {
     std::deque<QueuedWork> batch;
     std::uint64_t generation = 0;
     {
       std::lock_guard lock(_executionQueueLock);
+      _queued.store(false, std::memory_order_relaxed);
       if (_executionQueue.empty()) return;
       batch.swap(_executionQueue);
       generation = _clearGeneration.load();
@@ -89,6 +93,7 @@ void AllInOneMainThreadDispatcher::OnDestroy() {
   _instance = nullptr;
   std::lock_guard lock(_executionQueueLock);
   _executionQueue.clear();
+  _queued.store(false, std::memory_order_relaxed);
   ++_clearGeneration;
 }
 
@@ -97,6 +102,7 @@ void AllInOneMainThreadDispatcher::EnsureResetHook() {
     Engine::AddResetHook([] {
       std::lock_guard lock(_executionQueueLock);
       _executionQueue.clear();
+      _queued.store(false, std::memory_order_relaxed);
       ++_clearGeneration;
       _instance = nullptr;
     });

@@ -53,6 +53,9 @@ class AllInOneMainThreadDispatcher : public Behaviour {
   static std::deque<QueuedWork> _executionQueue;
   // Moved on whenever the queue is cleared, so a drain in progress drops what it had taken.
   static std::atomic<std::uint64_t> _clearGeneration;
+  // Set with every enqueue and cleared when the drain takes the queue (both under the lock), so that
+  // a frame with nothing queued neither locks nor allocates.
+  static std::atomic<bool> _queued;
   static Ref<AllInOneMainThreadDispatcher> _instance;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/engine/Engine.h"
 
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -23,14 +24,22 @@ struct State {
   bool inFrame = false;
   Engine::Hook input;
   Engine::DueHook inputDue;
+  // A deque, so that a hook added while the hooks run leaves the running one where it is; a hook
+  // removed meanwhile is only marked, and dropped once the walk is over.
   struct Poll {
     std::uint64_t id;
     Engine::Hook hook;
     Engine::DueHook due;
+    bool removed = false;
   };
-  std::vector<Poll> polls;
+  std::deque<Poll> polls;
   std::uint64_t nextPollId = 1;
-  std::vector<std::pair<std::uint64_t, Engine::Hook>> skippedFrameHooks;
+  struct SkippedFrameHook {
+    std::uint64_t id;
+    Engine::Hook hook;
+    bool removed = false;
+  };
+  std::deque<SkippedFrameHook> skippedFrameHooks;
   bool inSkippedFrameHooks = false;
   long long framesSkipped = 0;
   long long framesLight = 0;
@@ -71,8 +80,8 @@ void Engine::Step() {
     if (s.input) GuardEntry("Engine.InputHook", s.input);
     // 3. Main-thread polls: results that worker threads handed over (HTTP replies and the like).
     for (std::size_t i = 0; i < s.polls.size(); ++i) {
-      auto hook = s.polls[i].hook;  // a copy: the hook may remove itself
-      if (hook) GuardEntry("Engine.PollHook", hook);
+      State::Poll& poll = s.polls[i];
+      if (!poll.removed) GuardEntry("Engine.PollHook", poll.hook);
     }
     // 4. Start, once, for every behaviour enabled since the last frame, before its first Update.
     World::RunStarts();
@@ -104,7 +113,7 @@ void Engine::RunAfterFrame() {
   SceneManager::RunPendingLoad();
   World::FlushDestroyQueue();
   World::Compact();
-  std::erase_if(S().polls, [](const auto& entry) { return !entry.hook; });
+  std::erase_if(S().polls, [](const auto& entry) { return entry.removed; });
 }
 
 bool Engine::InFrame() { return S().inFrame; }
@@ -152,7 +161,7 @@ void Engine::SetInputHook(Hook hook, DueHook due) {
 std::uint64_t Engine::AddPollHook(Hook hook, DueHook due) {
   SIXTHS_ASSERT_MAIN_THREAD();
   const std::uint64_t id = S().nextPollId++;
-  S().polls.push_back({id, std::move(hook), std::move(due)});
+  S().polls.push_back({id, std::move(hook), std::move(due), false});
   return id;
 }
 
@@ -160,29 +169,26 @@ void Engine::RemovePollHook(std::uint64_t id) {
   SIXTHS_ASSERT_MAIN_THREAD();
   auto& polls = S().polls;
   for (auto& poll : polls) {
-    // Cleared in place, erased below only when not inside the poll loop's own walk.
-    if (poll.id == id) {
-      poll.hook = nullptr;
-      poll.due = nullptr;
-    }
+    // Marked in place (the hook may be the one running), erased below only when not inside a frame.
+    if (poll.id == id) poll.removed = true;
   }
-  if (!S().inFrame) std::erase_if(polls, [](const auto& entry) { return !entry.hook; });
+  if (!S().inFrame) std::erase_if(polls, [](const auto& entry) { return entry.removed; });
 }
 
 std::uint64_t Engine::AddSkippedFrameHook(Hook hook) {
   SIXTHS_ASSERT_MAIN_THREAD();
   const std::uint64_t id = S().nextPollId++;
-  S().skippedFrameHooks.emplace_back(id, std::move(hook));
+  S().skippedFrameHooks.push_back({id, std::move(hook), false});
   return id;
 }
 
 void Engine::RemoveSkippedFrameHook(std::uint64_t id) {
   SIXTHS_ASSERT_MAIN_THREAD();
   auto& hooks = S().skippedFrameHooks;
-  for (auto& [hookId, hook] : hooks) {
-    if (hookId == id) hook = nullptr;
+  for (auto& hook : hooks) {
+    if (hook.id == id) hook.removed = true;
   }
-  if (!S().inSkippedFrameHooks) std::erase_if(hooks, [](const auto& entry) { return !entry.second; });
+  if (!S().inSkippedFrameHooks) std::erase_if(hooks, [](const auto& entry) { return entry.removed; });
 }
 
 FrameDue Engine::NextDue() {
@@ -208,7 +214,7 @@ Engine::DueParts Engine::NextDueParts() {
     if (due.IsNow()) return parts;
   }
   for (const auto& poll : s.polls) {
-    if (!poll.hook) continue;
+    if (poll.removed) continue;
     due.Merge(poll.due ? poll.due() : FrameDue::Now());
     if (due.IsNow()) return parts;
   }
@@ -226,11 +232,11 @@ void Engine::RunSkippedFrameHooks() {
   // By index, to the count at the start: a hook added meanwhile runs from the next frame.
   const std::size_t count = s.skippedFrameHooks.size();
   for (std::size_t i = 0; i < count; ++i) {
-    auto hook = s.skippedFrameHooks[i].second;  // a copy: the hook may remove itself
-    if (hook) GuardEntry("Engine.SkippedFrameHook", hook);
+    State::SkippedFrameHook& hook = s.skippedFrameHooks[i];
+    if (!hook.removed) GuardEntry("Engine.SkippedFrameHook", hook.hook);
   }
   s.inSkippedFrameHooks = false;
-  std::erase_if(s.skippedFrameHooks, [](const auto& entry) { return !entry.second; });
+  std::erase_if(s.skippedFrameHooks, [](const auto& entry) { return entry.removed; });
 }
 
 void Engine::RunEndPhasesFrame() {

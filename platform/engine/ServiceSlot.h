@@ -4,6 +4,8 @@
 // service interface keeps one slot behind its static `Install` and `Current`.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,9 +32,16 @@ class ServiceSlot {
   // even if another thread installs a different one meanwhile.
   [[nodiscard]] std::shared_ptr<Interface> Current() {
     std::lock_guard lock(mutex_);
-    if (!service_) service_ = makeDefault_();
+    if (!service_) {
+      service_ = makeDefault_();
+      generation_.fetch_add(1, std::memory_order_release);
+    }
     return service_;
   }
+
+  // Moves on whenever the slot's service changes (an install, a default made); never 0. A reader
+  // that took it before Current knows its service is still the installed one while it stays put.
+  [[nodiscard]] std::uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
 
   // nullptr goes back to a fresh default on the next Current. Safe from any thread.
   void Install(std::shared_ptr<Interface> service) {
@@ -40,6 +49,7 @@ class ServiceSlot {
     {
       std::lock_guard lock(mutex_);
       previous = std::exchange(service_, std::move(service));
+      generation_.fetch_add(1, std::memory_order_release);
     }
     // Released outside the lock: a service's destructor may join a worker that asks for the slot.
     previous.reset();
@@ -49,6 +59,28 @@ class ServiceSlot {
   std::mutex mutex_;
   MakeDefault makeDefault_;
   std::shared_ptr<Interface> service_;
+  std::atomic<std::uint64_t> generation_{1};
+};
+
+// A main-thread reader's hold on a slot's service as one implementation, for code that asks every
+// frame: the slot's lock and the cast are paid again only after the slot's generation moved. The
+// service is held weakly, so a replaced one is never kept alive by it.
+template <typename Implementation>
+class CachedService {
+ public:
+  // `generation` read before `current` is called, so that a change in between is seen next time.
+  template <typename CurrentFn>
+  [[nodiscard]] std::shared_ptr<Implementation> Get(std::uint64_t generation, CurrentFn&& current) const {
+    if (generation != generation_) {
+      service_ = std::dynamic_pointer_cast<Implementation>(current());
+      generation_ = generation;
+    }
+    return service_.lock();
+  }
+
+ private:
+  mutable std::uint64_t generation_ = 0;
+  mutable std::weak_ptr<Implementation> service_;
 };
 
 // A shared pointer to a process-wide instance that the slot does not own, for services whose

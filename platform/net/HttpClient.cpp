@@ -229,6 +229,11 @@ void HttpClient::Cancel(std::uint64_t id) {
 }
 
 std::size_t HttpClient::Poll() {
+  // Called every frame: most find nothing, and should not pay for an empty batch.
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->delivered.empty()) return 0;
+  }
   std::deque<Impl::Delivered> arrived;
   {
     std::lock_guard lock(impl_->mutex);

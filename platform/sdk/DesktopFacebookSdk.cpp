@@ -61,6 +61,8 @@ nlohmann::json Record(const std::string& time, const std::string& name, std::opt
 
 std::shared_ptr<IFacebookSdk> IFacebookSdk::Current() { return Slot().Current(); }
 
+std::uint64_t IFacebookSdk::Generation() { return Slot().Generation(); }
+
 void IFacebookSdk::Install(std::shared_ptr<IFacebookSdk> sdk) { Slot().Install(std::move(sdk)); }
 
 std::optional<DesktopFacebookSdk::LoginOutcome> DesktopFacebookSdk::OutcomeFromName(std::string_view name) {

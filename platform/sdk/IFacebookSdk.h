@@ -66,6 +66,8 @@ class IFacebookSdk {
   // The SDK the kit talks to: the installed one, else a process-wide DesktopFacebookSdk with its
   // defaults writing into the data directory. Safe from any thread.
   [[nodiscard]] static std::shared_ptr<IFacebookSdk> Current();
+  // Moves on whenever Current would hand out another SDK (ServiceSlot::Generation).
+  [[nodiscard]] static std::uint64_t Generation();
   // nullptr and Engine::Reset go back to the default.
   static void Install(std::shared_ptr<IFacebookSdk> sdk);
 };

@@ -58,7 +58,8 @@ float CanvasScaler::ComputeScale(Vector2 screenPixels) const {
 
 void CanvasScaler::RefreshCanvas() {
   if (gameObject() == nullptr) return;
-  if (auto* canvas = GetComponent<Canvas>()) canvas->Refresh();
+  // A canvas going away with its scaler (a tree destroyed, the runtime reset) is not laid out again.
+  if (auto* canvas = GetComponent<Canvas>(); canvas != nullptr && !canvas->IsBeingDestroyed()) canvas->Refresh();
 }
 
 }  // namespace sixths

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -99,8 +100,9 @@ struct DesktopMediationSdk::Core {
   std::vector<std::string> unitOrder;
   std::optional<ShownAd> shown;
   std::uint64_t showSerial = 0;
-  // Moves on with every change the views could show.
-  std::uint64_t revision = 0;
+  // Moves on with every change the views could show; changed under the lock, read without it (a
+  // view asks between every two frames).
+  std::atomic<std::uint64_t> revision{0};
 
   // --- Under the lock ---------------------------------------------------------------------------
 
@@ -504,7 +506,7 @@ void DesktopMediationSdk::Advance(double now) {
   core_->Advance(now);
 }
 
-AdSimulationState DesktopMediationSdk::State() const {
+AdSimulationState DesktopMediationSdk::State(UnitRows rows) const {
   std::lock_guard lock(core_->mutex);
   const Core& core = *core_;
   AdSimulationState state;
@@ -526,17 +528,20 @@ AdSimulationState DesktopMediationSdk::State() const {
     shown.rewardInSeconds = shown.format == AdFormat::Rewarded && !shown.rewardGranted ? shown.closeInSeconds : 0.0;
     state.fullscreen = shown;
   }
+  const bool withRows = rows == UnitRows::All || core.debuggerOpen;
   auto addUnit = [&](const std::string& id, AdFormat format) {
+    const auto it = core.units.find(id);
+    if (it != core.units.end() && it->second.created) {
+      state.banners.push_back({id, it->second.position, it->second.ad ? it->second.ad->networkName : "",
+                               it->second.status == UnitStatus::Ready, it->second.visible});
+    }
+    if (!withRows) return;
     AdSimulationState::Unit row{id, format, "idle", "", 0.0, 0};
-    if (const auto it = core.units.find(id); it != core.units.end()) {
+    if (it != core.units.end()) {
       row.status = StatusText(it->second.status);
       row.lastError = it->second.lastError;
       row.revenue = it->second.revenue;
       row.impressions = it->second.impressions;
-      if (it->second.created) {
-        state.banners.push_back({id, it->second.position, it->second.ad ? it->second.ad->networkName : "",
-                                 it->second.status == UnitStatus::Ready, it->second.visible});
-      }
     }
     state.units.push_back(std::move(row));
   };
@@ -603,10 +608,7 @@ void DesktopMediationSdk::Drain() {
   if (delivery) delivery->Drain();
 }
 
-std::uint64_t DesktopMediationSdk::Revision() const {
-  std::lock_guard lock(core_->mutex);
-  return core_->revision;
-}
+std::uint64_t DesktopMediationSdk::Revision() const { return core_->revision.load(std::memory_order_acquire); }
 
 bool DesktopMediationSdk::OnDeliveryThread() const {
   std::lock_guard lock(core_->mutex);

@@ -96,7 +96,10 @@ class DesktopMediationSdk final : public IMediationSdk {
   // Moves the simulation to `now` (seconds on the engine's clock) and sends the reports that became
   // due. The poll hook calls it every frame with the clock's real time; main thread.
   void Advance(double now);
-  [[nodiscard]] AdSimulationState State() const;
+  // Which units get a row in State().units: all, or only while the debugger (which lists them) is
+  // open, for readers that look at the ad on screen and the banners alone.
+  enum class UnitRows { All, WhileDebuggerOpen };
+  [[nodiscard]] AdSimulationState State(UnitRows rows = UnitRows::All) const;
   // Moves on whenever what State() says may have changed, but for the time shown of an ad on screen:
   // a view that saw this revision and no full-screen ad needs no new look.
   [[nodiscard]] std::uint64_t Revision() const;

@@ -55,6 +55,8 @@ std::string_view ConsentDialogStateName(ConsentDialogState state) {
 
 std::shared_ptr<IMediationSdk> IMediationSdk::Current() { return Slot().Current(); }
 
+std::uint64_t IMediationSdk::Generation() { return Slot().Generation(); }
+
 void IMediationSdk::Install(std::shared_ptr<IMediationSdk> sdk) { Slot().Install(std::move(sdk)); }
 
 }  // namespace sixths

@@ -152,6 +152,8 @@ class IMediationSdk {
   // The installed SDK, else a process-wide one that is absent: it never becomes initialised and
   // raises no report. Never null; safe from any thread.
   [[nodiscard]] static std::shared_ptr<IMediationSdk> Current();
+  // Moves on whenever Current would hand out another SDK (ServiceSlot::Generation).
+  [[nodiscard]] static std::uint64_t Generation();
   // nullptr and Engine::Reset go back to the absent one.
   static void Install(std::shared_ptr<IMediationSdk> sdk);
 };

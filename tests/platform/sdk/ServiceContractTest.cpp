@@ -148,6 +148,35 @@ TEST(ServiceSlotTest, ASlotFirstAskedForOnAWorkerThreadStillEmptiesOnReset) {
   EXPECT_TRUE(installed.expired());
 }
 
+TEST(ServiceSlotTest, ACachedLookUpFollowsEveryChangeOfTheSlotAndKeepsNoneAlive) {
+  struct Service {
+    virtual ~Service() = default;
+  };
+  struct Wanted : Service {};
+  // Static: the slot's reset hook stays registered for the process.
+  static ServiceSlot<Service> slot([] { return std::make_shared<Service>(); });
+  CachedService<Wanted> cached;
+  const auto get = [&] { return cached.Get(slot.Generation(), [] { return slot.Current(); }); };
+  EXPECT_EQ(get(), nullptr);  // the default is another implementation
+  auto first = std::make_shared<Wanted>();
+  slot.Install(first);
+  EXPECT_EQ(get(), first);
+  EXPECT_EQ(get(), first);
+  auto second = std::make_shared<Wanted>();
+  std::weak_ptr<Wanted> firstGone = first;
+  first.reset();
+  slot.Install(second);
+  EXPECT_TRUE(firstGone.expired()) << "the cache kept the replaced service alive";
+  EXPECT_EQ(get(), second);
+  // Emptied (as a reset does): the next look-up finds the fresh default, not the one before.
+  slot.Install(nullptr);
+  second.reset();
+  EXPECT_EQ(get(), nullptr);
+  slot.Install(std::make_shared<Wanted>());
+  EXPECT_NE(get(), nullptr);
+  Engine::Reset();
+}
+
 // --- Haptics -----------------------------------------------------------------------------------
 
 struct HapticsSubject {
