@@ -150,37 +150,38 @@ __attribute__((target("avx2"))) inline __m128i SideBySideAvx2(__m256i packed) {
 // LandPairSse2 for four neighbouring pixels: each 128-bit half of the registers holds what the
 // pair step holds for pixels 0 and 1, and 2 and 3, so every lane does the same arithmetic and each
 // pixel is bit for bit what the pair step gives. `coords` is uA uB vA vB | uC uD vC vD.
-__attribute__((target("avx2"))) inline void LandQuadAvx2(std::uint32_t* dst, const std::uint32_t* a, const std::uint32_t* b,
-                                                         const std::uint32_t* c, const std::uint32_t* d, std::ptrdiff_t stride,
-                                                         __m256i coords, std::uint32_t scale) {
-  auto taps = [](const std::uint32_t* first, const std::uint32_t* second) {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)));
-  };
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i up = _mm256_inserti128_si256(_mm256_castsi128_si256(taps(a, b)), taps(c, d), 1);
-  const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(taps(a + stride, b + stride)), taps(c + stride, d + stride), 1);
+// Each lerp is one multiply-add of a channel's two taps, interleaved, with the weights 256 - f and
+// f: the sum is the pair step's two 16-bit products added, which never exceeds 255 × 256.
+__attribute__((target("avx2"))) inline void LandQuadAvx2(std::uint32_t* dst, __m256i up, __m256i low, __m256i coords,
+                                                         std::uint32_t scale) {
   const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(OPAQUE));
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_or_si256(up, low), alphaBits), zero)) == -1) return;
-  const __m256i fractions = _mm256_and_si256(_mm256_srli_epi32(coords, 8), _mm256_set1_epi32(0xFF));
-  const __m256i f = _mm256_packs_epi32(fractions, fractions);
-  const __m256i fullA = _mm256_shufflelo_epi16(f, _MM_SHUFFLE(0, 0, 0, 0)), fullB = _mm256_shufflelo_epi16(f, _MM_SHUFFLE(1, 1, 1, 1));
-  const __m256i w256 = _mm256_set1_epi16(256);
-  const __m256i wxA = _mm256_unpacklo_epi64(_mm256_sub_epi16(w256, fullA), fullA);
-  const __m256i wxB = _mm256_unpacklo_epi64(_mm256_sub_epi16(w256, fullB), fullB);
-  const __m256i upA = _mm256_mullo_epi16(_mm256_unpacklo_epi8(up, zero), wxA);
-  const __m256i upB = _mm256_mullo_epi16(_mm256_unpackhi_epi8(up, zero), wxB);
-  const __m256i lowA = _mm256_mullo_epi16(_mm256_unpacklo_epi8(low, zero), wxA);
-  const __m256i lowB = _mm256_mullo_epi16(_mm256_unpackhi_epi8(low, zero), wxB);
-  const __m256i upper = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(upA, upB), _mm256_unpackhi_epi64(upA, upB)), 8);
-  const __m256i lower = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(lowA, lowB), _mm256_unpackhi_epi64(lowA, lowB)), 8);
-  const __m256i wyBottom = _mm256_unpacklo_epi64(_mm256_shufflelo_epi16(f, _MM_SHUFFLE(2, 2, 2, 2)), _mm256_shufflelo_epi16(f, _MM_SHUFFLE(3, 3, 3, 3)));
-  const __m256i wyTop = _mm256_sub_epi16(w256, wyBottom);
-  __m256i p = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(upper, wyTop), _mm256_mullo_epi16(lower, wyBottom)), 8);
+  // All sixteen taps transparent: nothing lands.
+  if (_mm256_testz_si256(_mm256_or_si256(up, low), alphaBits)) return;
+  // Each coordinate's fraction f (bits 8-15) as the 16-bit pair 256 - f, f.
+  const __m256i f = _mm256_shuffle_epi8(coords, _mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1, 1, -1,
+                                                                  5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1));
+  const __m256i w = _mm256_add_epi16(_mm256_sign_epi16(f, _mm256_set1_epi32(0x0001FFFF)), _mm256_set1_epi32(256));
+  const __m256i wxA = _mm256_shuffle_epi32(w, _MM_SHUFFLE(0, 0, 0, 0)), wxB = _mm256_shuffle_epi32(w, _MM_SHUFFLE(1, 1, 1, 1));
+  const __m256i wyA = _mm256_shuffle_epi32(w, _MM_SHUFFLE(2, 2, 2, 2)), wyB = _mm256_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 3, 3));
+  // A pixel's left and right taps channel by channel: the first pixel of each half, then the second.
+  const __m256i pairA = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1,
+                                         3, -1, 7, -1);
+  const __m256i pairB = _mm256_add_epi8(pairA, _mm256_set1_epi16(8));
+  const __m256i upA = _mm256_madd_epi16(_mm256_shuffle_epi8(up, pairA), wxA);
+  const __m256i upB = _mm256_madd_epi16(_mm256_shuffle_epi8(up, pairB), wxB);
+  const __m256i lowA = _mm256_madd_epi16(_mm256_shuffle_epi8(low, pairA), wxA);
+  const __m256i lowB = _mm256_madd_epi16(_mm256_shuffle_epi8(low, pairB), wxB);
+  // The rows' results shifted down by 8 and interleaved channel by channel, upper then lower.
+  const __m256i rows = _mm256_setr_epi8(1, -1, 9, -1, 3, -1, 11, -1, 5, -1, 13, -1, 7, -1, 15, -1, 1, -1, 9, -1, 3, -1, 11, -1, 5, -1, 13,
+                                        -1, 7, -1, 15, -1);
+  const __m256i columnA = _mm256_shuffle_epi8(_mm256_packus_epi32(upA, lowA), rows);
+  const __m256i columnB = _mm256_shuffle_epi8(_mm256_packus_epi32(upB, lowB), rows);
+  __m256i p = _mm256_srli_epi16(_mm256_packus_epi32(_mm256_madd_epi16(columnA, wyA), _mm256_madd_epi16(columnB, wyB)), 8);
   if (scale != 256) p = _mm256_srli_epi16(_mm256_mullo_epi16(p, _mm256_set1_epi16(static_cast<short>(scale))), 8);
+  const __m256i zero = _mm256_setzero_si256();
   // Every tap opaque (most of a sixth's inside): each sample's alpha is the blit's own, so what
   // shows through is one fraction of what was there, and nothing when the blit is opaque.
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_and_si256(up, low), alphaBits), alphaBits)) == -1) {
+  if (_mm256_testc_si256(_mm256_and_si256(up, low), alphaBits)) {
     if (scale == 256) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), SideBySideAvx2(_mm256_packus_epi16(p, zero)));
       return;
@@ -191,6 +192,7 @@ __attribute__((target("avx2"))) inline void LandQuadAvx2(std::uint32_t* dst, con
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), SideBySideAvx2(_mm256_packus_epi16(_mm256_add_epi16(p, under), zero)));
     return;
   }
+  const __m256i w256 = _mm256_set1_epi16(256);
   const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
   const __m256i under = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(old), _mm256_sub_epi16(w256, alpha)), 8);
@@ -198,23 +200,42 @@ __attribute__((target("avx2"))) inline void LandQuadAvx2(std::uint32_t* dst, con
   const __m256i keep = _mm256_packs_epi16(_mm256_cmpeq_epi16(alpha, zero), zero);
   const __m128i landed4 = SideBySideAvx2(landed);
   const __m128i keep4 = _mm256_castsi256_si128(_mm256_permute4x64_epi64(keep, _MM_SHUFFLE(3, 1, 2, 0)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(keep4, old), _mm_andnot_si128(keep4, landed4)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_blendv_epi8(landed4, old, keep4));
 }
 
 // The interior of a turned blit's row four pixels at a time from x while four fit before `to`;
-// returns the first pixel left, with u and v moved on to it.
+// returns the first pixel left, with u and v moved on to it. Inside, the coordinates are
+// non-negative and below the bitmap's size in 32-bit lanes, so the four taps' offsets
+// (v >> 16) × bw + (u >> 16) come from one multiply-add of their whole parts (bw and bh below 2^15).
 __attribute__((target("avx2"))) int LandRowAvx2(std::uint32_t* dst, const std::uint32_t* texels, int bw, int x, int to,
                                                 std::int64_t& u, std::int64_t& v, std::int64_t du, std::int64_t dv,
                                                 std::uint32_t scale) {
+  if (x + 4 > to) return x;
   auto low = [](std::int64_t c) { return static_cast<int>(static_cast<std::uint32_t>(c)); };
   __m256i coords = _mm256_set_epi32(low(v + 3 * dv), low(v + 2 * dv), low(u + 3 * du), low(u + 2 * du), low(v + dv), low(v),
                                     low(u + du), low(u));
   const __m256i fourSteps = _mm256_set_epi32(low(4 * dv), low(4 * dv), low(4 * du), low(4 * du), low(4 * dv), low(4 * dv),
                                              low(4 * du), low(4 * du));
-  auto at = [&](std::int64_t tu, std::int64_t tv) { return texels + (tv >> 16) * bw + (tu >> 16); };
-  for (; x + 4 <= to; x += 4, u += 4 * du, v += 4 * dv, coords = _mm256_add_epi32(coords, fourSteps)) {
-    LandQuadAvx2(dst + x, at(u, v), at(u + du, v + dv), at(u + 2 * du, v + 2 * dv), at(u + 3 * du, v + 3 * dv), bw, coords, scale);
+  // u's and v's whole parts side by side (the first pixel of each half, then the second), then
+  // u + v × bw in their 32-bit lanes.
+  const __m256i wholes = _mm256_setr_epi8(2, 3, 10, 11, 6, 7, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 10, 11, 6, 7, 14, 15, -1, -1,
+                                          -1, -1, -1, -1, -1, -1);
+  const __m256i rowStep = _mm256_set1_epi32(bw << 16 | 1);
+  auto taps = [](const std::uint32_t* first, const std::uint32_t* second) {
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first))),
+                                         reinterpret_cast<const double*>(second)));
+  };
+  alignas(32) std::int32_t at[8];
+  int steps = 0;
+  for (; x + 4 <= to; x += 4, ++steps, coords = _mm256_add_epi32(coords, fourSteps)) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_madd_epi16(_mm256_shuffle_epi8(coords, wholes), rowStep));
+    const std::uint32_t *a = texels + at[0], *b = texels + at[1], *c = texels + at[4], *d = texels + at[5];
+    const __m256i upper = _mm256_inserti128_si256(_mm256_castsi128_si256(taps(a, b)), taps(c, d), 1);
+    const __m256i lower = _mm256_inserti128_si256(_mm256_castsi128_si256(taps(a + bw, b + bw)), taps(c + bw, d + bw), 1);
+    LandQuadAvx2(dst + x, upper, lower, coords, scale);
   }
+  u += 4 * du * steps;
+  v += 4 * dv * steps;
   return x;
 }
 
@@ -680,7 +701,7 @@ void SoftwareCanvas::BlitRotated(const SpanBitmap& bitmap, PixelPoint pivot, Pix
     // Only the low bits matter for the fractions, so 32-bit lanes that wrap are exact.
     auto low = [](std::int64_t c) { return static_cast<int>(static_cast<std::uint32_t>(c)); };
 #if defined(SIXTHS_HAS_AVX2_PATH)
-    if (HasAvx2()) x = LandRowAvx2(dst, texels, bw, x, innerTo, u, v, du, dv, pairScale);
+    if (HasAvx2() && bw < (1 << 15) && bh < (1 << 15)) x = LandRowAvx2(dst, texels, bw, x, innerTo, u, v, du, dv, pairScale);
 #endif
     __m128i coords = _mm_set_epi32(low(v + dv), low(v), low(u + du), low(u));
     const __m128i twoSteps = _mm_set_epi32(low(2 * dv), low(2 * dv), low(2 * du), low(2 * du));

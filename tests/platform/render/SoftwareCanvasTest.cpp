@@ -330,6 +330,10 @@ TEST(SoftwareCanvasTest, WideStepsGiveThePixelsOfTheOnePixelPath) {
       {"turned near upright", [&](SoftwareCanvas& c) { c.BlitRotated(bitmap, {30.5f, 60.f}, {50.3f, 50.8f}, -2.1f, 200); }},
       {"turned and grown", [&](SoftwareCanvas& c) { c.BlitRotated(bitmap, {30.5f, 60.f}, {50.3f, 50.8f}, 260.f, 176, 1.4f); }},
       {"turned and shrunk", [&](SoftwareCanvas& c) { c.BlitRotated(bitmap, {30.5f, 60.f}, {50.3f, 50.8f}, 61.f, 176, 0.6f); }},
+      {"faded, turned round in steps",
+       [&](SoftwareCanvas& c) {
+         for (float degrees = 0.7f; degrees < 360.f; degrees += 29.3f) c.BlitRotated(bitmap, {30.5f, 60.f}, {50.3f, 50.8f}, degrees, 150);
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
