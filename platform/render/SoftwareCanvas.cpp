@@ -141,9 +141,9 @@ inline void LandPairSse2(std::uint32_t* dst, const std::uint32_t* a, const std::
 #endif
 
 #if defined(SIXTHS_HAS_AVX2_PATH)
-// The two pixels each 128-bit half packed into its low eight bytes, side by side, made opaque.
-__attribute__((target("avx2"))) inline __m128i SideBySideAvx2(__m256i packed) {
-  return _mm_or_si128(_mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0))),
+// Four pixels held as 16-bit lanes (two in each 128-bit half) packed side by side, made opaque.
+__attribute__((target("avx2"))) inline __m128i PackedAvx2(__m256i lanes) {
+  return _mm_or_si128(_mm_packus_epi16(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1)),
                       _mm_set1_epi32(static_cast<int>(OPAQUE)));
 }
 
@@ -183,24 +183,23 @@ __attribute__((target("avx2"))) inline void LandQuadAvx2(std::uint32_t* dst, __m
   // shows through is one fraction of what was there, and nothing when the blit is opaque.
   if (_mm256_testc_si256(_mm256_and_si256(up, low), alphaBits)) {
     if (scale == 256) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), SideBySideAvx2(_mm256_packus_epi16(p, zero)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), PackedAvx2(p));
       return;
     }
     const auto shown = static_cast<short>(256 - ((255 * scale) >> 8));
     const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     const __m256i under = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(was), _mm256_set1_epi16(shown)), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), SideBySideAvx2(_mm256_packus_epi16(_mm256_add_epi16(p, under), zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), PackedAvx2(_mm256_add_epi16(p, under)));
     return;
   }
   const __m256i w256 = _mm256_set1_epi16(256);
   const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
   const __m256i under = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(old), _mm256_sub_epi16(w256, alpha)), 8);
-  const __m256i landed = _mm256_packus_epi16(_mm256_add_epi16(p, under), zero);
-  const __m256i keep = _mm256_packs_epi16(_mm256_cmpeq_epi16(alpha, zero), zero);
-  const __m128i landed4 = SideBySideAvx2(landed);
-  const __m128i keep4 = _mm256_castsi256_si128(_mm256_permute4x64_epi64(keep, _MM_SHUFFLE(3, 1, 2, 0)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_blendv_epi8(landed4, old, keep4));
+  // Bytes of 0xFF for a pixel whose sample is transparent: it keeps what was there.
+  const __m256i clear = _mm256_cmpeq_epi16(alpha, zero);
+  const __m128i keep = _mm_packs_epi16(_mm256_castsi256_si128(clear), _mm256_extracti128_si256(clear, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_blendv_epi8(PackedAvx2(_mm256_add_epi16(p, under)), old, keep));
 }
 
 // The interior of a turned blit's row four pixels at a time from x while four fit before `to`;
