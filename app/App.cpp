@@ -59,6 +59,7 @@ class ErrorLinesSink final : public LogSink {
   void Write(LogLevel level, std::string_view text) override {
     if (level == LogLevel::Error) fmt::print(stderr, "{}\n", text);
   }
+  [[nodiscard]] bool TakesNormalLines() const override { return false; }
 };
 
 // An unseeded run still gets different games each time.

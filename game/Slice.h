@@ -8,6 +8,7 @@
 #include "game/SliceType.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/SmallObjectPool.h"
 #include "platform/graphics/Sprite.h"
 
 namespace sixths {
@@ -30,8 +31,8 @@ class Slice : public Behaviour {
   int angle = 0;
   // Template of the plus-one marker shown per sixth on landing.
   Ref<GameObject> addScorePrefab;
-  // One marker point per sixth of the piece.
-  std::vector<Ref<Transform>> addScoreTrs;
+  // One marker point per sixth of the piece. Pooled: every piece shown copies the list.
+  std::vector<Ref<Transform>, SmallObjectPool::Allocator<Ref<Transform>>> addScoreTrs;
 
   Slice() = default;
   Slice(const Slice&) = default;

@@ -18,7 +18,7 @@ Turn TurnGenerator::GetNewTurn(const HasMoveFn& hasMove) {
   }
 
   const float roll = random_->Value();
-  if (Debug::HasSinks()) Debug::Log(std::string(ROLL_LOG_PREFIX) + NumberText::ToText(roll));
+  if (Debug::LogsNormalLines()) Debug::Log(std::string(ROLL_LOG_PREFIX) + NumberText::ToText(roll));
 
   auto firstFitting = [&](SliceType type, Turn& found) {
     for (int angle : candidates) {

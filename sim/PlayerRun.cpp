@@ -57,6 +57,7 @@ class ErrorKeeper final : public LogSink {
     if (first_.empty()) first_ = std::string(text);
     ++count_;
   }
+  [[nodiscard]] bool TakesNormalLines() const override { return false; }
   [[nodiscard]] std::string First() {
     std::lock_guard lock(mutex_);
     return first_;
@@ -74,6 +75,7 @@ class ErrorLines final : public LogSink {
   void Write(LogLevel level, std::string_view text) override {
     if (level == LogLevel::Error) lines.emplace_back(text);
   }
+  [[nodiscard]] bool TakesNormalLines() const override { return false; }
   std::vector<std::string> lines;
 };
 

@@ -41,8 +41,9 @@ float FirebaseRemoteConfigController::ParseFloat(std::string text) {
 }
 
 template <typename T>
-T FirebaseRemoteConfigController::GetValue(const std::string& key, T defValue) {
-  Log("### getvalue " + key);
+T FirebaseRemoteConfigController::GetValue(std::string_view key, T defValue) {
+  // Read at every clearing: the line is built only when it goes somewhere.
+  if (_isLog && Debug::LogsNormalLines()) Log(std::string("### getvalue ").append(key));
   const auto service = IRemoteConfigService::Current();
   if (!service->HasKey(key)) return defValue;
   const ConfigValue value = service->GetValue(key);
@@ -62,12 +63,12 @@ T FirebaseRemoteConfigController::GetValue(const std::string& key, T defValue) {
   }
 }
 
-template std::string FirebaseRemoteConfigController::GetValue<std::string>(const std::string&, std::string);
-template std::int64_t FirebaseRemoteConfigController::GetValue<std::int64_t>(const std::string&, std::int64_t);
-template double FirebaseRemoteConfigController::GetValue<double>(const std::string&, double);
-template bool FirebaseRemoteConfigController::GetValue<bool>(const std::string&, bool);
-template int FirebaseRemoteConfigController::GetValue<int>(const std::string&, int);
-template float FirebaseRemoteConfigController::GetValue<float>(const std::string&, float);
+template std::string FirebaseRemoteConfigController::GetValue<std::string>(std::string_view, std::string);
+template std::int64_t FirebaseRemoteConfigController::GetValue<std::int64_t>(std::string_view, std::int64_t);
+template double FirebaseRemoteConfigController::GetValue<double>(std::string_view, double);
+template bool FirebaseRemoteConfigController::GetValue<bool>(std::string_view, bool);
+template int FirebaseRemoteConfigController::GetValue<int>(std::string_view, int);
+template float FirebaseRemoteConfigController::GetValue<float>(std::string_view, float);
 
 // ---- defaults (any thread)
 

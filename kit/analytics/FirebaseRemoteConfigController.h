@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/core/SingletonMono.h"
@@ -60,7 +61,7 @@ class FirebaseRemoteConfigController : public SingletonMono<FirebaseRemoteConfig
   // - float: "," replaced by "." first, then a decimal number with optional sign and exponent
   //   (white space around allowed), else 0.
   template <typename T>
-  T GetValue(const std::string& key, T defValue);
+  T GetValue(std::string_view key, T defValue);
 
   // Adds the default unless the key has one already (the first value stays), then hands the whole
   // defaults map to the service. Safe from any thread.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/Routine.h"
@@ -19,6 +20,12 @@ class Coroutines {
   // Runs `action` once after `delay` seconds of game time (time scale applies); with delay 0, in the
   // next frame. An empty action is refused with an error line.
   static Coroutine ActionDelayed(std::function<void()> action, float delay = 0.f);
+  // The same for a callable of any other type, kept in the routine's frame (no std::function of its own).
+  template <typename F>
+    requires(std::is_invocable_v<std::decay_t<F>&> && !std::is_same_v<std::decay_t<F>, std::function<void()>>)
+  static Coroutine ActionDelayed(F&& action, float delay = 0.f) {
+    return StartCoroutine(ActionLater(std::decay_t<F>(std::forward<F>(action)), delay));
+  }
   static Coroutine StartCoroutine(Routine routine);
   static void StopCoroutine(const Coroutine& routine);
   // The helper's scene object.
@@ -49,6 +56,15 @@ class Coroutines {
 
  private:
   static HelperMono* EnsureHelper();
+  template <typename F>
+  static Routine ActionLater(F action, float delay) {
+    if (delay != 0.f) {
+      co_await WaitForSeconds{delay};
+    } else {
+      co_await NextFrame{};
+    }
+    action();
+  }
 };
 
 }  // namespace sixths

@@ -26,8 +26,10 @@ std::string TimeText(const DateTime& time) { return FirebaseRemoteConfigControll
 
 }  // namespace
 
-void RateUsPopupController::Log(const std::string& text) const {
-  if (_isLog) Debug::Log(LOG_PREFIX + text);
+bool RateUsPopupController::Logs() const { return _isLog && Debug::LogsNormalLines(); }
+
+void RateUsPopupController::Log(std::string_view text) const {
+  if (Logs()) Debug::Log(std::string(LOG_PREFIX).append(text));
 }
 
 void RateUsPopupController::Start() {
@@ -72,7 +74,7 @@ void RateUsPopupController::OnFbaseUpdated() {
   }
   const int delay = RemoteInt(DELAY_KEY);
   nextTimeShow_ = _timeStart.AddSeconds(delay);
-  Log(fmt::format("Set NextTimeShow {} |  delay {}", TimeText(nextTimeShow_), delay));
+  if (Logs()) Log(fmt::format("Set NextTimeShow {} |  delay {}", TimeText(nextTimeShow_), delay));
 }
 
 int RateUsPopupController::RemoteInt(const char* key) const {
@@ -88,13 +90,13 @@ int RateUsPopupController::PlayerPercent() const {
   std::mt19937 stream(Random::seed() ^ PERCENT_STREAM_SALT);
   const int percent = std::uniform_int_distribution<int>(PERCENT_ROLL_MIN, PERCENT_ROLL_END - 1)(stream);
   PlayerPrefs::SetInt(RATE_US_PERCENT_KEY, percent);
-  Log(fmt::format("User RateUs percent is {}", percent));
+  if (Logs()) Log(fmt::format("User RateUs percent is {}", percent));
   return percent;
 }
 
 bool RateUsPopupController::IsExperimentPassed() const {
   const int remotePercent = RemoteInt(SHOW_PERCENTAGE_KEY);
-  Log(fmt::format("firebase percent is {}", remotePercent));
+  if (Logs()) Log(fmt::format("firebase percent is {}", remotePercent));
   return remotePercent >= PlayerPercent();
 }
 
@@ -105,11 +107,14 @@ bool RateUsPopupController::IsReady() {
   const int counter = EventsCounter();
   const int required = RemoteInt(MATCHES_REQUIRED_KEY);
   if (timePassed && counter >= required) {
-    Log(fmt::format("Dialog ready! ({}/{}", counter, required));
+    if (Logs()) Log(fmt::format("Dialog ready! ({}/{}", counter, required));
     return true;
   }
-  Log(fmt::format("Dialog not ready. Time: {} | now {} | next {} | delay {} | events {}", NumberText::ToText(timePassed),
-                  TimeText(DateTime::UtcNow()), TimeText(nextTimeShow_), RemoteInt(DELAY_KEY), counter));
+  // Not Logs(): the delay's remote read writes a line of its own even when this controller's lines are off.
+  if (Debug::LogsNormalLines()) {
+    Log(fmt::format("Dialog not ready. Time: {} | now {} | next {} | delay {} | events {}", NumberText::ToText(timePassed),
+                    TimeText(DateTime::UtcNow()), TimeText(nextTimeShow_), RemoteInt(DELAY_KEY), counter));
+  }
   return false;
 }
 
@@ -121,19 +126,19 @@ int RateUsPopupController::EventsCounter() {
 void RateUsPopupController::SetEventsCounter(int value) {
   _eventsCounter = value;
   if (_isSaveEventCountingBetweenSessions) PlayerPrefs::SetInt(EVENTS_COUNTER_KEY, value);
-  Log(fmt::format("Set {} events", value));
+  if (Logs()) Log(fmt::format("Set {} events", value));
 }
 
 void RateUsPopupController::AddEventCounter() {
   const int counted = EventsCounter() + 1;
   _eventsCounter = counted;
   if (_isSaveEventCountingBetweenSessions) PlayerPrefs::SetInt(EVENTS_COUNTER_KEY, counted);
-  Log(fmt::format("counted {} events", counted));
+  if (Logs()) Log(fmt::format("counted {} events", counted));
 }
 
 void RateUsPopupController::ResetNextTimeShow() {
   nextTimeShow_ = DateTime::UtcNow().AddSeconds(RemoteInt(DELAY_KEY));
-  Log(fmt::format("Next show allowed at: {}", TimeText(nextTimeShow_)));
+  if (Logs()) Log(fmt::format("Next show allowed at: {}", TimeText(nextTimeShow_)));
 }
 
 Routine RateUsPopupController::StartTrigger() {
@@ -151,7 +156,7 @@ void RateUsPopupController::ShowReviewCheck(bool isAddEvent, float delay) {
   // In this order: each gate writes its own lines.
   const bool experimentPassed = IsExperimentPassed();
   const bool ready = IsReady();
-  Log(NumberText::ToText(experimentPassed) + " " + NumberText::ToText(ready));
+  if (Logs()) Log(NumberText::ToText(experimentPassed) + " " + NumberText::ToText(ready));
   if (!IsExperimentPassed() || !IsReady()) return;
   if (delay <= NO_DELAY) {
     ShowReviewNow();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kit/core/SingletonMono.h"
 #include "platform/engine/DateTime.h"
@@ -63,7 +64,9 @@ class RateUsPopupController : public SingletonMono<RateUsPopupController> {
 
  private:
   static void EnsureResetHook();
-  void Log(const std::string& text) const;
+  // Whether a line of this controller goes anywhere: callers skip building it otherwise.
+  [[nodiscard]] bool Logs() const;
+  void Log(std::string_view text) const;
   void OnFbaseUpdated();
   [[nodiscard]] int RemoteInt(const char* key) const;
   [[nodiscard]] int PlayerPercent() const;

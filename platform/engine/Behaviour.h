@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,13 @@ class Behaviour : public Component {
   // Calls fn once after `delay` seconds of game time (delay 0: next frame), as a routine of this
   // behaviour: it is dropped when the object is deactivated or destroyed first.
   Coroutine Invoke(std::function<void()> fn, float delay);
+  // The same for a callable of any other type: it is kept in the routine's frame (pooled) instead of
+  // a std::function of its own, which for most captures would be one more allocation per call.
+  template <typename F>
+    requires(std::is_invocable_v<std::decay_t<F>&> && !std::is_same_v<std::decay_t<F>, std::function<void()>>)
+  Coroutine Invoke(F&& fn, float delay) {
+    return StartCoroutine(CallLater(std::decay_t<F>(std::forward<F>(fn)), delay));
+  }
 
   // Registers a handler for GameObject::SendMessage(method, text). A second registration under the
   // same name replaces the first.
@@ -71,6 +79,17 @@ class Behaviour : public Component {
   friend class GameObject;
   friend class Application;
   friend class RoutineScheduler;
+
+  // Invoke's routine for a callable kept by value.
+  template <typename F>
+  static Routine CallLater(F fn, float delay) {
+    if (delay > 0.f) {
+      co_await WaitForSeconds{delay};
+    } else {
+      co_await NextFrame{};
+    }
+    fn();
+  }
 
   bool enabled_ = true;
   bool awakeCalled_ = false;

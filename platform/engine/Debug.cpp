@@ -18,8 +18,18 @@ std::vector<std::shared_ptr<LogSink>>& Sinks() {
   return sinks;
 }
 
-// Mirrors Sinks().size() (one console sink at start), readable without the lock.
+// Mirror Sinks().size() and the number of them that take normal lines (one console sink at start),
+// readable without the lock.
 constinit std::atomic<std::size_t> sinkCount{1};
+constinit std::atomic<std::size_t> normalSinkCount{1};
+
+// Under the sinks' lock.
+void CountSinks() {
+  const auto& sinks = Sinks();
+  sinkCount = sinks.size();
+  normalSinkCount = static_cast<std::size_t>(
+      std::count_if(sinks.begin(), sinks.end(), [](const auto& sink) { return sink->TakesNormalLines(); }));
+}
 
 }  // namespace
 
@@ -59,30 +69,34 @@ void MemoryLogSink::Clear() {
   entries_.clear();
 }
 
-void Debug::Log(std::string_view text) { Write(LogLevel::Normal, text); }
+void Debug::Log(std::string_view text) {
+  if (LogsNormalLines()) Write(LogLevel::Normal, text);
+}
 
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Debug::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(SinksMutex());
   Sinks().push_back(std::move(sink));
-  sinkCount = Sinks().size();
+  CountSinks();
 }
 
 void Debug::RemoveSink(const std::shared_ptr<LogSink>& sink) {
   std::lock_guard lock(SinksMutex());
   auto& sinks = Sinks();
   sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
-  sinkCount = sinks.size();
+  CountSinks();
 }
 
 void Debug::ClearSinks() {
   std::lock_guard lock(SinksMutex());
   Sinks().clear();
-  sinkCount = 0;
+  CountSinks();
 }
 
 bool Debug::HasSinks() { return sinkCount.load(std::memory_order_relaxed) > 0; }
+
+bool Debug::LogsNormalLines() { return normalSinkCount.load(std::memory_order_relaxed) > 0; }
 
 void Debug::Write(LogLevel level, std::string_view text) {
   std::lock_guard lock(SinksMutex());

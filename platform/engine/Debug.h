@@ -23,6 +23,8 @@ class LogSink {
  public:
   virtual ~LogSink() = default;
   virtual void Write(LogLevel level, std::string_view text) = 0;
+  // False for a sink that keeps error lines only: with no other sink, normal lines are not built.
+  [[nodiscard]] virtual bool TakesNormalLines() const { return true; }
 };
 
 // Writes normal lines to standard output and error lines to standard error.
@@ -58,6 +60,8 @@ class Debug {
   static void ClearSinks();
   // False when no sink is attached: a caller may then skip building a line nobody would receive.
   [[nodiscard]] static bool HasSinks();
+  // False when no attached sink takes normal lines: Log drops them, so a caller may skip building one.
+  [[nodiscard]] static bool LogsNormalLines();
 
  private:
   static void Write(LogLevel level, std::string_view text);
