@@ -25,7 +25,9 @@ class [[nodiscard]] Routine {
  public:
   struct promise_type {
     std::coroutine_handle<> continuation;
-    std::exception_ptr exception;
+    // An exception ended the routine. The exception itself is kept aside (Routine::Failure): a frame
+    // with nothing to destroy keeps its resume path small.
+    bool failed = false;
 
     Routine get_return_object() noexcept {
       return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
@@ -42,12 +44,19 @@ class [[nodiscard]] Routine {
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
-    void unhandled_exception() noexcept { exception = std::current_exception(); }
+    void unhandled_exception() noexcept {
+      failed = true;
+      KeepFailure(this, std::current_exception());
+    }
     // Frames of short routines (delayed calls, one-frame waits) come and go every frame.
     static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
-    static void operator delete(void* ptr, std::size_t size) noexcept { SmallObjectPool::Deallocate(ptr, size); }
+    // Also forgets the exception that ended the frame's routine, if one did.
+    static void operator delete(void* ptr, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
+
+  // The exception that ended the routine of `promise`, or none.
+  [[nodiscard]] static std::exception_ptr Failure(const promise_type& promise);
 
   Routine() = default;
   Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
@@ -78,13 +87,14 @@ class [[nodiscard]] Routine {
       return inner;
     }
     void await_resume() const {
-      if (inner && inner.promise().exception) std::rethrow_exception(inner.promise().exception);
+      if (inner && inner.promise().failed) std::rethrow_exception(Failure(inner.promise()));
     }
   };
   Awaiter operator co_await() & noexcept { return Awaiter{handle_}; }
   Awaiter operator co_await() && noexcept { return Awaiter{handle_}; }
 
  private:
+  static void KeepFailure(const promise_type* promise, std::exception_ptr error) noexcept;
   explicit Routine(Handle handle) : handle_(handle) {}
   Handle handle_;
 };

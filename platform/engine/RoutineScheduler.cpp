@@ -282,8 +282,8 @@ void RoutineScheduler::ResumeEndOfFrame() {
 void RoutineScheduler::Finish(Task& task) {
   if (!task.live) return;
   Routine::Handle root = task.root;
-  if (root.done() && root.promise().exception) {
-    Debug::LogError("Routine ended by an exception: " + DescribeException(root.promise().exception));
+  if (root.done() && root.promise().failed) {
+    Debug::LogError("Routine ended by an exception: " + DescribeException(Routine::Failure(root.promise())));
   }
   const ObjectId ownerId = task.ownerId;
   task.live = false;

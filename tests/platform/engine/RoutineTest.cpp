@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,17 @@ Routine AtEndOfFrame(EventRecorder* rec) {
 Routine Throws() {
   co_await NextFrame{};
   throw std::runtime_error("boom");
+}
+
+// Awaits a routine that throws; catches what it throws, or lets it end this routine too.
+Routine AwaitsThrows(EventRecorder* rec, bool catches) {
+  try {
+    co_await Throws();
+  } catch (const std::runtime_error& e) {
+    if (!catches) throw;
+    rec->Record(std::string("caught ") + e.what() + " @" + std::to_string(Time::frameCount()));
+  }
+  rec->Record("outer goes on");
 }
 
 class RoutineTest : public EngineFixture {
@@ -264,6 +276,20 @@ TEST_F(RoutineTest, AwaitingACoroutineWaitsForItsEnd) {
 TEST_F(RoutineTest, AnExceptionEndsTheRoutineWithAnErrorLine) {
   owner->StartCoroutine(Throws());
   StepFrames(2);
+  EXPECT_TRUE(LogContains("Routine ended by an exception: boom"));
+  EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, AnInnerRoutinesExceptionPassesToTheOuterOne) {
+  owner->StartCoroutine(AwaitsThrows(&rec, true));
+  StepFrames(2);
+  EXPECT_THAT(rec.events(), ElementsAre("owner.Start", "caught boom @1", "outer goes on"));
+  EXPECT_FALSE(LogContains("Routine ended by an exception: boom"));
+
+  rec.Clear();
+  owner->StartCoroutine(AwaitsThrows(&rec, false));
+  StepFrames(2);
+  EXPECT_THAT(rec.events(), ElementsAre());
   EXPECT_TRUE(LogContains("Routine ended by an exception: boom"));
   EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
 }
