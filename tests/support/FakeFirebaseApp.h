@@ -13,6 +13,15 @@ namespace sixths::test {
 class FakeFirebaseApp final : public IFirebaseApp {
  public:
   explicit FakeFirebaseApp(DependencyStatus answer = DependencyStatus::Available) : status(answer) {}
+  FakeFirebaseApp(const FakeFirebaseApp&) = delete;
+  FakeFirebaseApp& operator=(const FakeFirebaseApp&) = delete;
+  // An answer's callback may drop the last reference: that thread is left to end on its own, since
+  // joining it from itself would wait for itself.
+  ~FakeFirebaseApp() override {
+    for (std::jthread& answer : answers_) {
+      if (answer.get_id() == std::this_thread::get_id()) answer.detach();
+    }
+  }
 
   void CheckAndFixDependenciesAsync(CheckDone onDone) override {
     ++checks;

@@ -22,6 +22,17 @@ class FakeRemoteConfig final : public IRemoteConfigService {
  public:
   using Values = std::map<std::string, std::string, std::less<>>;
 
+  FakeRemoteConfig() = default;
+  FakeRemoteConfig(const FakeRemoteConfig&) = delete;
+  FakeRemoteConfig& operator=(const FakeRemoteConfig&) = delete;
+  // A fetch's callback may drop the last reference (it asks the service slot for the service): that
+  // thread is left to end on its own, since joining it from itself would wait for itself.
+  ~FakeRemoteConfig() override {
+    for (std::jthread& fetch : fetches_) {
+      if (fetch.get_id() == std::this_thread::get_id()) fetch.detach();
+    }
+  }
+
   void SetServerValues(std::optional<Values> values) {
     std::lock_guard lock(mutex_);
     serverValues_ = std::move(values);
