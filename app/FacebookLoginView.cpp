@@ -56,17 +56,23 @@ void FacebookLoginView::BuildCanvas(float referenceWidth, float referenceHeight)
   canvas_ = root;
 }
 
+bool FacebookLoginView::Shown(const DesktopFacebookSdk* sdk, std::uint64_t revision) const {
+  const DesktopFacebookSdk* shown = shownSdk_.expired() ? nullptr : shownSdkAddress_;
+  return sdk == shown && revision == shownRevision_;
+}
+
 FrameDue FacebookLoginView::UpdateDue() const {
   const auto sdk = sdk_.Get(IFacebookSdk::Generation(), [] { return IFacebookSdk::Current(); });
   const std::uint64_t revision = sdk ? sdk->Revision() : 0;
-  return sdk == shownSdk_.lock() && revision == shownRevision_ ? FrameDue::Never() : FrameDue::Now();
+  return Shown(sdk.get(), revision) ? FrameDue::Never() : FrameDue::Now();
 }
 
 void FacebookLoginView::Update() {
   const auto sdk = sdk_.Get(IFacebookSdk::Generation(), [] { return IFacebookSdk::Current(); });
   const std::uint64_t revision = sdk ? sdk->Revision() : 0;
-  if (sdk == shownSdk_.lock() && revision == shownRevision_) return;
+  if (Shown(sdk.get(), revision)) return;
   shownSdk_ = sdk;
+  shownSdkAddress_ = sdk.get();
   shownRevision_ = revision;
   Rebuild(sdk.get());
 }

@@ -39,7 +39,11 @@ class FacebookLoginView : public Behaviour {
 
   Ref<GameObject> canvas_;
   Ref<GameObject> dialog_;
+  // The SDK shown, weakly, and its address: comparing with the one now needs no lock, only whether
+  // the shown one still lives.
   std::weak_ptr<DesktopFacebookSdk> shownSdk_;
+  const DesktopFacebookSdk* shownSdkAddress_ = nullptr;
+  [[nodiscard]] bool Shown(const DesktopFacebookSdk* sdk, std::uint64_t revision) const;
   std::uint64_t shownRevision_ = 0;
   CachedService<DesktopFacebookSdk> sdk_;
 };

@@ -67,9 +67,16 @@ void Animator::SetFlagFade(std::string flag, float seconds) {
   fadeSeconds_ = seconds;
 }
 
+CanvasGroup* Animator::Group() const {
+  if (CanvasGroup* held = heldGroup_.group.Get()) return held;
+  CanvasGroup* group = gameObject()->GetComponent<CanvasGroup>();
+  heldGroup_.group = group;
+  return group;
+}
+
 void Animator::StepFlagFade() {
   if (fadeFlag_.empty()) return;
-  CanvasGroup* group = gameObject()->GetComponent<CanvasGroup>();
+  CanvasGroup* group = Group();
   if (group == nullptr) return;
   const float target = GetBool(fadeFlag_) ? 1.f : 0.f;
   const float alpha = group->alpha();
@@ -82,7 +89,7 @@ FrameDue Animator::UpdateDue() const {
   // A clip that runs in skipped frames needs none stepped; its first Update is in a stepped one.
   if (playing_ && skippedFrameHook_.id == 0) return FrameDue::Now();
   if (fadeFlag_.empty()) return FrameDue::Never();
-  const CanvasGroup* group = gameObject()->GetComponent<CanvasGroup>();
+  const CanvasGroup* group = Group();
   if (group == nullptr) return FrameDue::Never();
   return group->alpha() != (GetBool(fadeFlag_) ? 1.f : 0.f) ? FrameDue::Now() : FrameDue::Never();
 }

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
 
 namespace sixths {
+
+class CanvasGroup;
 
 class Animator : public Behaviour {
  public:
@@ -84,6 +87,16 @@ class Animator : public Behaviour {
     HookId& operator=(const HookId&) { return *this; }
   };
   HookId skippedFrameHook_;
+  // The object's canvas group, held once found so that the fade's answer in every NextDue looks
+  // nothing up; a copy finds its own object's.
+  struct HeldGroup {
+    Ref<CanvasGroup> group;
+    HeldGroup() = default;
+    HeldGroup(const HeldGroup&) {}
+    HeldGroup& operator=(const HeldGroup&) { return *this; }
+  };
+  mutable HeldGroup heldGroup_;
+  [[nodiscard]] CanvasGroup* Group() const;
 };
 
 }  // namespace sixths
