@@ -14,15 +14,6 @@ const TypeRegistration<HelperMono, SingletonMono<HelperMono>> helperRegistration
 // Used when the helper singleton reads as none (its previous object died in this frame).
 constexpr const char* FALLBACK_HELPER_NAME = "MonoHelper";
 
-Routine DelayedAction(std::function<void()> action, float delay) {
-  if (delay != 0.f) {
-    co_await WaitForSeconds{delay};
-  } else {
-    co_await NextFrame{};
-  }
-  action();
-}
-
 }  // namespace
 
 HelperMono* Coroutines::EnsureHelper() {
@@ -36,7 +27,7 @@ Coroutine Coroutines::ActionDelayed(std::function<void()> action, float delay) {
     Debug::LogError("Coroutines.ActionDelayed: the action is empty");
     return {};
   }
-  return EnsureHelper()->StartCoroutine(DelayedAction(std::move(action), delay));
+  return EnsureHelper()->StartCoroutine(ActionLater(std::move(action), delay));
 }
 
 Coroutine Coroutines::StartCoroutine(Routine routine) { return EnsureHelper()->StartCoroutine(std::move(routine)); }

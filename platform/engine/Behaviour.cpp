@@ -9,17 +9,6 @@
 
 namespace sixths {
 
-namespace {
-Routine DelayedCall(std::function<void()> fn, float delay) {
-  if (delay > 0.f) {
-    co_await WaitForSeconds{delay};
-  } else {
-    co_await NextFrame{};
-  }
-  fn();
-}
-}  // namespace
-
 void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
@@ -51,7 +40,7 @@ Coroutine Behaviour::Invoke(std::function<void()> fn, float delay) {
     Debug::LogError("Invoke: the action is empty");
     return {};
   }
-  return StartCoroutine(DelayedCall(std::move(fn), delay));
+  return StartCoroutine(CallLater(std::move(fn), delay));
 }
 
 void Behaviour::RegisterMessage(std::string method, std::function<void(std::string_view)> handler) {

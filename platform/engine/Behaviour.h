@@ -80,7 +80,7 @@ class Behaviour : public Component {
   friend class Application;
   friend class RoutineScheduler;
 
-  // Invoke's routine for a callable kept by value.
+  // Invoke's routine, the callable kept by value in its frame.
   template <typename F>
   static Routine CallLater(F fn, float delay) {
     if (delay > 0.f) {
